@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds tnbul and runs every test (unit tests and the end-to-end checks).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure_deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -1,0 +1,21 @@
+// The access-condition language: AcsStrings evaluated for CurrentUser.
+#pragma once
+
+#include "text/short_string.h"
+
+namespace acs {
+
+// Normalises s (upper case, no spaces), honours the "^" (true) and "%"
+// (false) markers, then combines its tokens strictly left to right.
+bool AcsOk(text::ShortString s);
+// The inside of one parenthesised group, already normalised.
+bool AcsGroupOk(text::ShortString inside);
+// Cuts the first token off s (normalised, non-empty) into *token.
+void NextAcsToken(text::ShortString* s, text::ShortString* token);
+// Runs the test that the first character of a condition text chooses.
+bool AcsTest(const text::ShortString& condition);
+// Conference condition C: the EntryAcs of the conference letter in
+// DataDir + "CONFRENC.DAT"; true when that file is missing.
+bool ConferenceOk(const text::ShortString& condition);
+
+}  // namespace acs

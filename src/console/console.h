@@ -1,0 +1,50 @@
+// The console: an exact 80x25 DOS text screen (screen.h) shown on the host.
+//
+// On a terminal the screen is drawn with ECMA-48 sequences, only what changed
+// and at most about every 30 ms, with a final flush when the console stops.
+// Off a terminal (cron, a pipe) nothing is drawn while running, and stopping
+// writes a plain UTF-8 transcript to standard output: the rows that scrolled
+// off the top, then the final screen.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen.h"
+
+namespace console {
+
+// Prepares the console: start-up attribute 07h, cursor at column 1, row 1,
+// a blank screen model; decides once whether standard output is a terminal
+// and whether NO_COLOR is set.
+void StartConsole();
+
+// Writes one character at the cursor in CurrentAttribute, with the character
+// rules of the DOS console (CR, LF with scrolling, BS, BEL, immediate wrap).
+void PutChar(std::uint8_t c);
+// Moves the cursor to a 1-based column and row; outside the screen the
+// cursor stays where it is.
+void GotoXY(int column, int row);
+// Every cell becomes a space in CurrentAttribute; cursor to column 1, row 1.
+void ClearScreen();
+void SetForeground(std::uint8_t colour);  // 0-15, clears the blink bit
+void SetBackground(std::uint8_t colour);  // 0-7
+std::uint8_t CurrentAttribute();
+
+// The screen model itself (read by tests and by the video memory of
+// screen_video_bios.h, which writes cells into it).
+Screen& TheScreen();
+
+// Called by the writer after each console write: draws what is due and, when
+// a keyboard break is pending, writes "^C" and a line break and calls the
+// break handler (which ends the run).
+void AfterConsoleWrite();
+void SetBreakHandler(void (*handler)());
+
+// Draws everything that is pending now (ignores the 30 ms pacing).
+void FlushConsole();
+// The last step of every way out: final flush, colours reset, cursor shown
+// and left below the last row written; off a terminal, the transcript.
+// Safe to call more than once; only the first call does anything.
+void StopConsole();
+
+}  // namespace console

@@ -1,0 +1,24 @@
+// The run sequence and the run configuration.
+#pragma once
+
+#include "text/dos_text_reader.h"
+#include "text/short_string.h"
+
+namespace driver {
+
+// Name of the RunConfig file: the argument, upper-cased, spaces removed.
+extern text::ShortString ConfigName;
+// Line 1 of RunConfig exactly as read.
+extern text::ShortString InclusionAcs;
+// RunConfig, open from LoadConfiguration to CloseRunFiles.
+extern text::DosTextReader RunConfig;
+
+void CheckCommandLine(int argc, const char* const* argv);
+void LoadConfiguration();
+void CloseRunFiles();
+
+// The whole run; the platform host must be set. Never returns: every run
+// ends through EndRun, FatalError or StopOnFailure.
+[[noreturn]] void RunProgram(int argc, const char* const* argv);
+
+}  // namespace driver

@@ -1,0 +1,65 @@
+// The host file system seam. Every file operation of the program goes through
+// one FileSystem; the Linux one is PosixFileSystem, tests use FakeFileSystem
+// (tests/fakes/fake_file_system.h), an in-memory disk that can fail the n-th
+// call of any operation on purpose.
+//
+// Paths here are host paths (already resolved from DOS names, see
+// dos_names.h). Every call returns 0 on success or the errno value of the
+// failure; nothing throws and nothing is retried behind the caller's back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class FileKind { kRegular, kDirectory, kOther };
+
+struct FileInfo {
+  FileKind kind = FileKind::kOther;
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+using FileHandle = int;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Information about a path, following symbolic links (stat).
+  virtual int Stat(const std::string& path, FileInfo* info) = 0;
+  // True and the link's target when path itself is a symbolic link.
+  virtual int ReadLink(const std::string& path, std::string* target) = 0;
+  // The names in a directory, without "." and "..", in no particular order.
+  virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
+
+  // Opens an existing file for reading only.
+  virtual int OpenRead(const std::string& path, FileHandle* handle) = 0;
+  // Opens for writing, creating or truncating (O_WRONLY|O_CREAT|O_TRUNC).
+  virtual int CreateTruncate(const std::string& path, FileHandle* handle) = 0;
+  // Creates a new file that must not exist yet (O_EXCL), mode 0644 less umask.
+  virtual int CreateExclusive(const std::string& path, FileHandle* handle) = 0;
+
+  // Reads up to n bytes at the current position; *got is 0 at the end.
+  virtual int Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) = 0;
+  // Reads up to n bytes at offset without moving the position (pread).
+  virtual int ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
+                     std::size_t* got) = 0;
+  // Writes up to n bytes; *put may be less than n (a full disk).
+  virtual int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) = 0;
+  // Information about an open file (fstat).
+  virtual int StatHandle(FileHandle handle, FileInfo* info) = 0;
+  // Pushes written data to the disk (fsync).
+  virtual int Sync(FileHandle handle) = 0;
+  virtual int Close(FileHandle handle) = 0;
+
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// The host: the one set of platform seams the program runs on. main() fills
+// it with the Linux implementations; test fixtures fill it with fakes.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/video_bios.h"
+
+namespace platform {
+
+struct Host {
+  FileSystem* files = nullptr;
+  Environment* environment = nullptr;
+  Process* process = nullptr;
+  Clock* clock = nullptr;
+  VideoBios* video = nullptr;
+};
+
+// The current host. Every seam must be set before the run starts.
+Host& CurrentHost();
+
+inline FileSystem& Files() { return *CurrentHost().files; }
+inline Environment& Env() { return *CurrentHost().environment; }
+inline Process& Proc() { return *CurrentHost().process; }
+inline Clock& Time() { return *CurrentHost().clock; }
+inline VideoBios& Video() { return *CurrentHost().video; }
+
+}  // namespace platform

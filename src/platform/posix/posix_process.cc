@@ -1,0 +1,43 @@
+#include "platform/posix/posix_process.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+volatile sig_atomic_t break_flag = 0;
+
+void OnInterrupt(int) { break_flag = 1; }
+
+}  // namespace
+
+bool PosixProcess::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+void PosixProcess::WriteStdout(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report it
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PosixProcess::InstallBreakHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool PosixProcess::BreakRequested() { return break_flag != 0; }
+
+void PosixProcess::Exit(int code) { std::_Exit(code); }
+
+}  // namespace platform

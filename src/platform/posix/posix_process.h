@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/process.h"
+
+namespace platform {
+
+class PosixProcess : public Process {
+ public:
+  bool StdoutIsTerminal() override;
+  void WriteStdout(std::string_view bytes) override;
+  void InstallBreakHandler() override;
+  bool BreakRequested() override;
+  [[noreturn]] void Exit(int code) override;
+};
+
+}  // namespace platform

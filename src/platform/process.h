@@ -1,0 +1,23 @@
+// The process seam: standard output, the keyboard break and the exit.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+class Process {
+ public:
+  virtual ~Process() = default;
+  // True when standard output is a terminal.
+  virtual bool StdoutIsTerminal() = 0;
+  // Writes bytes to standard output, all of them (retrying short writes).
+  virtual void WriteStdout(std::string_view bytes) = 0;
+  // Arranges for SIGINT to set the break flag instead of killing the process.
+  virtual void InstallBreakHandler() = 0;
+  // True once a keyboard break arrived; the flag stays set.
+  virtual bool BreakRequested() = 0;
+  // Ends the process with the code. The fake throws FakeExit instead.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// The nine top-50 ranking tables and the four derived ratios.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace stats {
+
+struct RankEntry {
+  std::uint32_t user = 0;  // record index + 1; 0 marks an empty slot
+  std::int32_t value = 0;
+};
+
+constexpr int kPlaces = 50;
+constexpr int kOverflowSlot = 51;
+
+// Slots 1-50 are the ranking, slot 51 the overflow; slots[0] is unused.
+struct RankTable {
+  std::array<RankEntry, kOverflowSlot + 1> slots{};
+};
+
+// The table letters in their fixed order.
+constexpr char kTableLetters[] = {'P', 'C', 'R', 'D', 'U', 'K', 'J', 'A', 'B'};
+constexpr int kTableCount = 9;
+
+extern std::array<RankTable, kTableCount> RankTables;
+// Quotients times 100 for CurrentUser at the last ComputeRatios.
+extern std::int32_t RatioT, RatioR, RatioA, RatioB;
+
+// The table named by an upper-case table letter, or nullptr.
+RankTable* TableForLetter(std::uint8_t letter);
+
+void ClearRankTables();
+// Inserts at the first place whose value is strictly less; slots below move
+// down one, the entry of place 50 into slot 51.
+void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);
+void ComputeRatios();
+
+}  // namespace stats
