@@ -3,7 +3,9 @@
 // a length that reaches past the end is cut at the end of the record).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "bbsdata/layout.h"
 #include "text/short_string.h"
@@ -15,9 +17,15 @@ std::uint16_t ReadU16(const std::uint8_t* bytes, std::size_t offset);
 std::int16_t ReadS16(const std::uint8_t* bytes, std::size_t offset);
 std::int32_t ReadS32(const std::uint8_t* bytes, std::size_t offset);
 void WriteU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value);
+void WriteS16(std::uint8_t* bytes, std::size_t offset, std::int16_t value);
 void WriteS32(std::uint8_t* bytes, std::size_t offset, std::int32_t value);
-// A length-prefixed string at offset of a block of `size` bytes.
+// A length-prefixed string at offset of a block of `size` bytes: the length
+// byte as stored, the characters cut at the end of the block (an offset at or
+// past the end gives "").
 text::ShortString ReadString(const std::uint8_t* bytes, std::size_t size, std::size_t offset);
+// Stores s as a length byte and its characters; whatever would reach past the
+// end of the block is not written (the length byte still says s.size()).
+void WriteString(std::uint8_t* bytes, std::size_t size, std::size_t offset, std::string_view s);
 
 // SystemRecord
 text::ShortString DataDir(const SystemRecordBytes& r);
@@ -27,10 +35,13 @@ std::int16_t LevelRatio(const SystemRecordBytes& r, std::uint8_t level);
 text::ShortString Name(const UserRecordBytes& u);
 text::ShortString SecondName(const UserRecordBytes& u);
 text::ShortString BirthDate(const UserRecordBytes& u);
-bool FlagSetBit(const UserRecordBytes& u, int element);  // 0-23
+// Element 0-23 of FlagSet; any other element is absent.
+bool FlagSetBit(const UserRecordBytes& u, int element);
 std::uint8_t StatusByte(const UserRecordBytes& u);
-bool LetterFlag(const UserRecordBytes& u, std::uint8_t character);  // codes 64-95
-std::uint8_t ListVV(const UserRecordBytes& u, int i);  // 1-25
+// Character codes 64-95 ("@" to "_") are in the set's range; others are absent.
+bool LetterFlag(const UserRecordBytes& u, std::uint8_t character);
+// Element i, 1-25; any other i reads as 0.
+std::uint8_t ListVV(const UserRecordBytes& u, int i);
 std::uint8_t Sex(const UserRecordBytes& u);
 std::int32_t StatS(const UserRecordBytes& u);
 std::int32_t StatJ(const UserRecordBytes& u);
@@ -46,7 +57,8 @@ std::uint8_t LevelS(const UserRecordBytes& u);
 std::uint8_t LevelD(const UserRecordBytes& u);
 std::int32_t TimeX(const UserRecordBytes& u);
 
-// ConferenceRecord: the EntryAcs of the entry of character c ("@" to "Z").
+// ConferenceRecord: the EntryAcs of the entry of character c ("@" to "Z"),
+// cut at the end of the record; "" for any other character.
 text::ShortString EntryAcs(const ConferenceRecordBytes& r, std::uint8_t c);
 
 }  // namespace bbsdata

@@ -54,6 +54,21 @@ namespace conference_offset {
 constexpr std::size_t kEntryAcs = 0;  // string, within each 62-byte entry
 }
 
+// Every field lies inside its record, and the fixed-width ones do not overlap.
+static_assert(sizeof(SystemRecordBytes) == 9471);
+static_assert(sizeof(UserRecordBytes) == 1567);
+static_assert(sizeof(ConferenceRecordBytes) == 1674);
+static_assert(system_offset::kLevelRatio + 2 * 256 <= kSystemRecordSize);
+static_assert(user_offset::kSecondName == user_offset::kName + 1 + user_offset::kNameCapacity);
+static_assert(user_offset::kSecondName + 1 + user_offset::kNameCapacity <= user_offset::kBirthDate);
+static_assert(user_offset::kBirthDate + 1 + 255 <= user_offset::kFlagSet);
+static_assert(user_offset::kStatusByte == user_offset::kFlagSet + 3);
+static_assert(user_offset::kListVV == user_offset::kLetterFlags + 4);
+static_assert(user_offset::kSex == user_offset::kListVV + 25);
+static_assert(user_offset::kValueT + 2 <= user_offset::kStatU);
+static_assert(user_offset::kStatP + 2 <= user_offset::kValueK);
+static_assert(user_offset::kTimeX + 4 <= kUserRecordSize);
+
 // The bit of value 2 of StatusByte leaves a user out of the statistics.
 constexpr std::uint8_t kStatusExcluded = 0x02;
 

@@ -1,4 +1,10 @@
 // Template code expansion: ~TFNN codes with optional {NN / }NN widths.
+//
+// A code is "~", a table letter (P C R D U K J A B), a field letter and a
+// two-character place. Expanding it loads the user of that place into
+// CurrentUser (a code whose letter names no table keeps the user already
+// there), recomputes the ratios and puts the field's text where the code
+// stood, fitted to the width that may follow it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +13,11 @@
 
 namespace bulletin {
 
+// Expands every code of one template line; the line is edited in place in
+// one ShortString, so a line that grows is cut at 255 characters.
 text::ShortString ExpandLine(const text::ShortString& line);
+// The decimal text of value with "0" put in front until it is at least
+// length characters long; a minus sign counts towards the length.
 text::ShortString ZeroPad(std::int32_t value, int length);
 // The ratio text of a quotient times 100: 1234 gives "12.34", -5 "-0.05".
 text::ShortString RatioText(std::int32_t ratio);

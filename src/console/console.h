@@ -1,10 +1,11 @@
 // The console: an exact 80x25 DOS text screen (screen.h) shown on the host.
 //
-// On a terminal the screen is drawn with ECMA-48 sequences, only what changed
-// and at most about every 30 ms, with a final flush when the console stops.
-// Off a terminal (cron, a pipe) nothing is drawn while running, and stopping
-// writes a plain UTF-8 transcript to standard output: the rows that scrolled
-// off the top, then the final screen.
+// On a terminal the screen is drawn with ECMA-48 sequences
+// (terminal_renderer.h), only what changed and at most about every 30 ms,
+// with a final flush when the console stops. Off a terminal (cron, a pipe)
+// nothing is drawn while running, and stopping writes a plain UTF-8
+// transcript to standard output (transcript.h): the rows that scrolled off
+// the top, then the final screen.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,13 @@
 
 namespace console {
 
+// Least time between two draws on a terminal.
+constexpr std::uint64_t kDrawIntervalMillis = 30;
+
 // Prepares the console: start-up attribute 07h, cursor at column 1, row 1,
-// a blank screen model; decides once whether standard output is a terminal
-// and whether NO_COLOR is set.
+// a blank screen model, no break handler; decides once whether standard
+// output is a terminal and whether NO_COLOR is set. Resets everything, so
+// tests call it first.
 void StartConsole();
 
 // Writes one character at the cursor in CurrentAttribute, with the character
@@ -36,14 +41,15 @@ Screen& TheScreen();
 
 // Called by the writer after each console write: draws what is due and, when
 // a keyboard break is pending, writes "^C" and a line break and calls the
-// break handler (which ends the run).
+// break handler (which ends the run). Without a handler a break stops the
+// console and ends the process with exit code 255.
 void AfterConsoleWrite();
 void SetBreakHandler(void (*handler)());
 
 // Draws everything that is pending now (ignores the 30 ms pacing).
 void FlushConsole();
 // The last step of every way out: final flush, colours reset, cursor shown
-// and left below the last row written; off a terminal, the transcript.
+// and left where the console's cursor is; off a terminal, the transcript.
 // Safe to call more than once; only the first call does anything.
 void StopConsole();
 

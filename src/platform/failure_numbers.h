@@ -13,6 +13,8 @@ constexpr std::uint8_t kTooManyOpenFiles = 4;
 constexpr std::uint8_t kAccessDenied = 5;
 constexpr std::uint8_t kShortRecordRead = 100;
 constexpr std::uint8_t kDiskFull = 101;
+// A read or close of a file that is not open (a caller's slip, never the disk).
+constexpr std::uint8_t kFileNotOpen = 103;
 constexpr std::uint8_t kDeviceErrorBase = 150;
 
 enum class FileOperation { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kRename, kSize };

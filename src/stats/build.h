@@ -1,9 +1,29 @@
 // The statistics pass and its progress display.
 #pragma once
 
+#include "text/short_string.h"
+
 namespace stats {
 
+// Clears the screen and draws the five-row banner box and the progress line
+// "Building statistics [   %]" in row 7.
 void ShowBanner();
-void BuildStatistics();
+
+// The one pass over the open user file: shows the banner, then for every
+// record in file order loads it, shows the percentage in columns 22-24 of
+// row 7, computes its ratios and, unless its status excludes it or it fails
+// inclusion_acs (RunConfig line 1), inserts it into all nine tables. The
+// condition is passed in because it belongs to the run driver, a higher
+// layer than this one.
+void BuildStatistics(const text::ShortString& inclusion_acs);
+
+}  // namespace stats
+
+namespace stats {
+
+// Transitional, until the driver passes its condition: reads the driver's
+// InclusionAcs (a call upwards that the line above avoids). Remove with its
+// file build_transitional.cc once run.cc calls BuildStatistics(InclusionAcs).
+[[deprecated("call stats::BuildStatistics(InclusionAcs)")]] void BuildStatistics();
 
 }  // namespace stats

@@ -1,0 +1,60 @@
+#include "bbsdata/homedir.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/host.h"
+
+namespace bbsdata {
+
+text::ShortString HomeDir;
+
+namespace {
+
+constexpr std::string_view kSystemFileName = "TARNOVEL.DAT";
+
+// An unset variable and one set to nothing both give "".
+text::ShortString VariableValue(const char* name) {
+  std::optional<std::string> value = platform::Env().Get(name);
+  return text::ShortString(value.value_or(""));
+}
+
+bool HoldsSystemFile(const text::ShortString& dir) { return FileExists(dir + kSystemFileName); }
+
+}  // namespace
+
+void FindHomeDir() {
+  // An empty candidate becomes "\", the root, and is tested like any other.
+  for (const char* variable : {"TARNOVEL", "TN", "BBS"}) {
+    HomeDir = AddBackslash(VariableValue(variable));
+    if (HoldsSystemFile(HomeDir)) return;
+  }
+  // Taken untested: the run's own check reports a missing system file.
+  HomeDir = ProgramDir();
+}
+
+bool FileExists(const text::ShortString& name) {
+  // The whole name is searched: the old 79-character limit of the directory
+  // search is a limit of DOS, not of the board's data.
+  return !platform::FindOrdinaryFiles(name.view()).empty();
+}
+
+text::ShortString AddBackslash(text::ShortString s) {
+  if (!s.empty() && s.back() == '\\') return s;
+  s.push_back('\\');  // a full string stays as it is
+  return s;
+}
+
+text::ShortString ProgramDir() {
+  std::string path = platform::Env().ProgramPath();
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";  // no path known: the current directory
+  std::string_view dir = std::string_view(path).substr(0, slash + 1);
+  // A directory cut to 255 characters could name some other directory; the
+  // current directory is the safer guess.
+  if (dir.size() > text::ShortString::kCapacity) return "";
+  return text::ShortString(dir);
+}
+
+}  // namespace bbsdata

@@ -1,0 +1,131 @@
+#include "console/console.h"
+
+#include <string>
+
+#include "console/terminal_renderer.h"
+#include "console/transcript.h"
+#include "platform/host.h"
+
+namespace console {
+namespace {
+
+Screen the_screen;
+
+struct TerminalState {
+  bool on_terminal = false;
+  RenderOptions options;
+  Frame drawn{};         // what the terminal shows
+  bool drawn_any = false;  // a first frame has gone out
+  bool bell_pending = false;
+  std::uint64_t last_draw_millis = 0;
+  bool stopped = false;
+  bool break_taken = false;
+  void (*break_handler)() = nullptr;
+  std::string out;  // reused for every draw
+};
+
+TerminalState state;
+
+void Draw() {
+  state.out.clear();
+  RenderFrame(state.drawn_any ? &state.drawn : nullptr, the_screen.rows, state.options,
+              &state.out);
+  if (state.bell_pending) state.out.push_back('\a');
+  state.drawn = the_screen.rows;
+  state.drawn_any = true;
+  state.bell_pending = false;
+  the_screen.changed = false;
+  if (!state.out.empty()) platform::Proc().WriteStdout(state.out);
+}
+
+void TakeBreak() {
+  state.break_taken = true;
+  PutChar('^');
+  PutChar('C');
+  PutChar('\r');
+  PutChar('\n');
+  if (state.break_handler != nullptr) {
+    state.break_handler();
+    return;
+  }
+  StopConsole();
+  platform::Proc().Exit(255);
+}
+
+}  // namespace
+
+void StartConsole() {
+  ResetScreen(the_screen);
+  state.on_terminal = platform::Proc().StdoutIsTerminal();
+  // Any non-empty NO_COLOR asks for no colour.
+  const auto no_color = platform::Env().Get("NO_COLOR");
+  state.options.colour = !(no_color.has_value() && !no_color->empty());
+  state.drawn_any = false;
+  state.bell_pending = false;
+  state.last_draw_millis = 0;
+  state.stopped = false;
+  state.break_taken = false;
+  state.break_handler = nullptr;
+  state.out.reserve(16 * 1024);
+}
+
+void PutChar(std::uint8_t c) {
+  if (c == 0x07) state.bell_pending = true;
+  PutCharOn(the_screen, c);
+}
+
+void GotoXY(int column, int row) { GotoXYOn(the_screen, column, row); }
+
+void ClearScreen() { ClearScreenOn(the_screen); }
+
+void SetForeground(std::uint8_t colour) {
+  the_screen.attribute = static_cast<std::uint8_t>((the_screen.attribute & 0x70) | (colour & 0x0F));
+}
+
+void SetBackground(std::uint8_t colour) {
+  the_screen.attribute =
+      static_cast<std::uint8_t>((the_screen.attribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+std::uint8_t CurrentAttribute() { return the_screen.attribute; }
+
+Screen& TheScreen() { return the_screen; }
+
+void AfterConsoleWrite() {
+  // The clock is read only when there is something to draw on a terminal:
+  // off a terminal a write costs no system call at all.
+  if (state.on_terminal && !state.stopped && the_screen.changed) {
+    const std::uint64_t now = platform::Time().MonotonicMillis();
+    if (!state.drawn_any || now - state.last_draw_millis >= kDrawIntervalMillis) {
+      state.last_draw_millis = now;
+      Draw();
+    }
+  }
+  if (!state.break_taken && platform::Proc().BreakRequested()) TakeBreak();
+}
+
+void SetBreakHandler(void (*handler)()) { state.break_handler = handler; }
+
+void FlushConsole() {
+  if (state.on_terminal && !state.stopped && (the_screen.changed || state.bell_pending)) Draw();
+}
+
+void StopConsole() {
+  if (state.stopped) return;
+  if (state.on_terminal) {
+    // A console that was never written leaves the terminal as it found it.
+    if (the_screen.touched || state.drawn_any) {
+      FlushConsole();
+      state.out.clear();
+      RenderStop(the_screen.cursor_column, the_screen.cursor_row, state.options, &state.out);
+      platform::Proc().WriteStdout(state.out);
+    }
+  } else {
+    std::string transcript;
+    RenderTranscript(the_screen, &transcript);
+    if (!transcript.empty()) platform::Proc().WriteStdout(transcript);
+  }
+  state.stopped = true;
+}
+
+}  // namespace console

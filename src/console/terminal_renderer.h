@@ -1,0 +1,38 @@
+// Drawing the screen model on an ECMA-48 terminal.
+//
+// Rendering is a pure function of what the terminal shows and what the model
+// holds: it emits only the cells that differ, each run addressed explicitly
+// (CUP), so the terminal's own wrap and scroll never come into play. Colours
+// are DOS colours, never the terminal's defaults: foreground n is SGR
+// 30 + (0,4,2,6,1,5,3,7)[n mod 8], plus 60 from colour 8 up (bright, never
+// bold); background b is SGR 40 + the same table. The first colour of a draw
+// is sent in full as "CSI 0;fg;bg m" (attribute 07h: "\x1b[0;37;40m"), each
+// later change sends only the part that changed. The blink bit is not shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/screen.h"
+
+namespace console {
+
+struct RenderOptions {
+  bool colour = true;  // false under NO_COLOR: glyphs only, no SGR at all
+};
+
+// The SGR parameter of a DOS foreground (0-15) or background (0-7) colour.
+int ForegroundSgr(std::uint8_t colour);
+int BackgroundSgr(std::uint8_t colour);
+
+// Appends to out the bytes that turn a terminal showing `previous` into
+// `current`. With previous null the terminal's content is unknown: the
+// cursor is hidden, the terminal screen cleared and every cell drawn.
+void RenderFrame(const Frame* previous, const Frame& current, RenderOptions options,
+                 std::string* out);
+
+// Appends the bytes that hand the terminal back: colours reset, the cursor
+// at the console's cursor (1-based) and shown again.
+void RenderStop(int cursor_column, int cursor_row, RenderOptions options, std::string* out);
+
+}  // namespace console

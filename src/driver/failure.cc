@@ -1,0 +1,58 @@
+#include "driver/failure.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/help_screen.h"
+#include "console/pipe_writer.h"
+#include "console/video_adapter.h"
+#include "platform/host.h"
+
+namespace driver {
+namespace {
+
+// The help screen fills rows 1-17; the message starts in row 18.
+constexpr int kRowAboveMessage = 17;
+
+void AppendHex4(std::uint16_t value, std::string* out) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) out->push_back(kDigits[(value >> shift) & 0x0F]);
+}
+
+}  // namespace
+
+void FatalError(const text::ShortString& message) {
+  console::ClearScreen();
+  console::ShowScreenImage(console::HelpScreenImage.data() + console::kHelpScreenHeaderBytes,
+                           console::kHelpScreenBytes);
+  console::GotoXY(1, kRowAboveMessage);
+  // The joined text is a ShortString: past 255 characters the closing line
+  // break goes first, then the end of the message.
+  console::WritePiped(text::ShortString("\r\n") + message + "\r\n");
+  EndRun(1);
+}
+
+void StopOnFailure(std::uint8_t number, FailureSite site) {
+  console::StopConsole();
+  std::string line = "Runtime error ";
+  line.push_back(static_cast<char>('0' + number / 100));
+  line.push_back(static_cast<char>('0' + number / 10 % 10));
+  line.push_back(static_cast<char>('0' + number % 10));
+  line += " at ";
+  AppendHex4(site.subsystem, &line);
+  line.push_back(':');
+  AppendHex4(site.site, &line);
+  line += ".\r\n";
+  platform::Proc().WriteStdout(line);
+  platform::Proc().Exit(number);
+  std::abort();  // Exit never returns; the compiler cannot see through the seam
+}
+
+void EndRun(int code) {
+  console::StopConsole();
+  platform::Proc().Exit(code);
+  std::abort();
+}
+
+}  // namespace driver

@@ -1,0 +1,82 @@
+#include "driver/run.h"
+
+#include "bbsdata/homedir.h"
+#include "bbsdata/sysfile.h"
+#include "bbsdata/userfile.h"
+#include "bulletin/generate.h"
+#include "console/console.h"
+#include "console/pipe_writer.h"
+#include "console/video_adapter.h"
+#include "driver/failure.h"
+#include "platform/host.h"
+#include "stats/build.h"
+#include "stats/rank.h"
+#include "text/text.h"
+
+namespace driver {
+
+text::ShortString ConfigName;
+text::ShortString InclusionAcs;
+text::DosTextReader RunConfig;
+
+namespace {
+
+constexpr std::uint16_t kDriver = 1;
+constexpr FailureSite kOpenRunConfig{kDriver, 1};
+constexpr FailureSite kReadLine1{kDriver, 2};
+constexpr FailureSite kReadLine2{kDriver, 3};
+constexpr FailureSite kCloseRunConfig{kDriver, 4};
+
+const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
+
+// Ctrl-C: the console has already written "^C" and a line break.
+void OnKeyboardBreak() { EndRun(255); }
+
+}  // namespace
+
+void CheckCommandLine(int argc, const char* const* argv) {
+  // Linux hands over argv ready split: each entry is one argument.
+  if (argc != 2) FatalError(kErrorPrefix + "Invalid number of command line parameters");
+  ConfigName = text::RemoveChar(text::UpperCase(text::ShortString(argv[1])), ' ');
+  if (!bbsdata::FileExists(ConfigName)) FatalError(kErrorPrefix + "Couldn't find " + ConfigName);
+}
+
+void LoadConfiguration() {
+  CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig);
+  CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1);
+  text::ShortString line2;
+  CheckFailure(RunConfig.ReadLine(&line2), kReadLine2);
+  line2 = text::RemoveChar(text::UpperCase(line2), ' ');
+  if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
+  if (!bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT")) {
+    FatalError(kErrorPrefix + "Couldn't find " + bbsdata::HomeDir + "TARNOVEL.DAT");
+  }
+  bbsdata::ReadSystemRecord();
+  bbsdata::OpenUserFile();
+}
+
+void CloseRunFiles() {
+  bbsdata::CloseUserFile();
+  CheckFailure(RunConfig.Close(), kCloseRunConfig);
+}
+
+void RunProgram(int argc, const char* const* argv) {
+  // Start-up: console, screen part, BBS part.
+  console::StartConsole();
+  console::SetBreakHandler(OnKeyboardBreak);
+  platform::Proc().InstallBreakHandler();
+  console::DetectAdapter();
+  bbsdata::FindHomeDir();
+
+  CheckCommandLine(argc, argv);
+  LoadConfiguration();
+  stats::ClearRankTables();
+  stats::BuildStatistics();
+  console::WritePiped("\r\n\r\n");
+  bulletin::GenerateBulletins(RunConfig);
+  CloseRunFiles();
+  console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");
+  EndRun(0);
+}
+
+}  // namespace driver

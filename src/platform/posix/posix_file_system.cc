@@ -1,0 +1,165 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+FileInfo InfoFromStat(const struct stat& st) {
+  FileInfo info;
+  if (S_ISREG(st.st_mode)) {
+    info.kind = FileKind::kRegular;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = FileKind::kDirectory;
+  } else {
+    info.kind = FileKind::kOther;
+  }
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                  static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  return info;
+}
+
+int OpenWith(const std::string& path, int flags, mode_t mode, FileHandle* handle) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
+}  // namespace
+
+int PosixFileSystem::Stat(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno;
+  *info = InfoFromStat(st);
+  return 0;
+}
+
+int PosixFileSystem::ReadLink(const std::string& path, std::string* target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      *target = std::move(buffer);
+      return 0;
+    }
+    // The target may have been cut at the buffer's end: try a larger one.
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int PosixFileSystem::ListDirectory(const std::string& dir, std::vector<std::string>* names) {
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return errno;
+  names->clear();
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names->emplace_back(entry->d_name);
+  }
+  if (closedir(stream) != 0 && error == 0) error = errno;
+  return error;
+}
+
+int PosixFileSystem::OpenRead(const std::string& path, FileHandle* handle) {
+  return OpenWith(path, O_RDONLY, 0, handle);
+}
+
+int PosixFileSystem::CreateTruncate(const std::string& path, FileHandle* handle) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, handle);
+}
+
+int PosixFileSystem::CreateExclusive(const std::string& path, FileHandle* handle) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL, 0644, handle);
+}
+
+int PosixFileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  ssize_t r;
+  do {
+    r = read(handle, buffer, n);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return errno;
+  *got = static_cast<std::size_t>(r);
+  return 0;
+}
+
+int PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
+                            std::size_t* got) {
+  *got = 0;
+  ssize_t r;
+  do {
+    r = pread(handle, buffer, n, static_cast<off_t>(offset));
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return errno;
+  *got = static_cast<std::size_t>(r);
+  return 0;
+}
+
+int PosixFileSystem::Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) {
+  // A regular file takes everything unless the disk fills; keep going after
+  // a partial write so that a short count means the disk said no.
+  *put = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (*put < n) {
+    ssize_t w = write(handle, bytes + *put, n - *put);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) break;
+    *put += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+int PosixFileSystem::StatHandle(FileHandle handle, FileInfo* info) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return errno;
+  *info = InfoFromStat(st);
+  return 0;
+}
+
+int PosixFileSystem::Sync(FileHandle handle) {
+  int r;
+  do {
+    r = fsync(handle);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Close(FileHandle handle) {
+  // Linux releases the descriptor even when close fails (EINTR included),
+  // so close is never retried.
+  return close(handle) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

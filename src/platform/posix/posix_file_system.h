@@ -1,0 +1,28 @@
+// The Linux file system: each call is the system call of the same name,
+// retried on EINTR, returning 0 or the errno value.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int Stat(const std::string& path, FileInfo* info) override;
+  int ReadLink(const std::string& path, std::string* target) override;
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override;
+  int OpenRead(const std::string& path, FileHandle* handle) override;
+  int CreateTruncate(const std::string& path, FileHandle* handle) override;
+  int CreateExclusive(const std::string& path, FileHandle* handle) override;
+  int Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) override;
+  int ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
+             std::size_t* got) override;
+  int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) override;
+  int StatHandle(FileHandle handle, FileInfo* info) override;
+  int Sync(FileHandle handle) override;
+  int Close(FileHandle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+};
+
+}  // namespace platform

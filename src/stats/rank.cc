@@ -1,0 +1,66 @@
+#include "stats/rank.h"
+
+#include <cmath>
+#include <limits>
+
+#include "bbsdata/fields.h"
+#include "bbsdata/userfile.h"
+
+namespace stats {
+
+std::array<RankTable, kTableCount> RankTables;
+std::int32_t RatioT = 0;
+std::int32_t RatioR = 0;
+std::int32_t RatioA = 0;
+std::int32_t RatioB = 0;
+
+RankTable* TableForLetter(std::uint8_t letter) {
+  for (int i = 0; i < kTableCount; ++i) {
+    if (static_cast<std::uint8_t>(kTableLetters[i]) == letter) return &RankTables[i];
+  }
+  return nullptr;
+}
+
+void ClearRankTables() {
+  for (RankTable& table : RankTables) table.slots.fill(RankEntry{});
+}
+
+void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user) {
+  for (int place = 1; place <= kPlaces; ++place) {
+    if (table.slots[place].value < value) {
+      // Slot 51 takes what falls off place 50; its old content is lost.
+      for (int slot = kOverflowSlot; slot > place; --slot)
+        table.slots[slot] = table.slots[slot - 1];
+      table.slots[place] = RankEntry{user, value};
+      return;
+    }
+  }
+}
+
+namespace {
+
+// dividend / divisor x 100, rounded half away from zero. A result beyond
+// the signed 32-bit range is held at the nearest limit: a board can store
+// a StatS or StatK large enough for that, and the conversion would
+// otherwise be undefined.
+std::int32_t RoundedRatio(double dividend, double divisor) {
+  double rounded = std::round(dividend / divisor * 100.0);
+  if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace
+
+void ComputeRatios() {
+  const bbsdata::UserRecordBytes& user = bbsdata::CurrentUser;
+  const double stat_c = bbsdata::StatC(user);
+  const double stat_u = bbsdata::StatU(user);
+  const std::int32_t stat_j = bbsdata::StatJ(user);
+  RatioT = stat_c != 0 ? RoundedRatio(bbsdata::StatS(user), stat_c) : 0;
+  RatioR = stat_c != 0 ? RoundedRatio(bbsdata::StatP(user), stat_c) : 0;
+  RatioA = stat_u != 0 ? RoundedRatio(bbsdata::StatD(user), stat_u) : 0;
+  RatioB = stat_j > 0 ? RoundedRatio(bbsdata::StatK(user), stat_j) : 0;
+}
+
+}  // namespace stats

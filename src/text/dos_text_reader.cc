@@ -1,0 +1,110 @@
+#include "text/dos_text_reader.h"
+
+#include "platform/dos_names.h"
+#include "platform/failure_numbers.h"
+#include "platform/host.h"
+
+namespace text {
+namespace {
+
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kLineFeed = 0x0A;
+constexpr int kEndOfText = 0x1A;
+
+}  // namespace
+
+std::uint8_t DosTextReader::Open(std::string_view dos_name) {
+  if (open_) {
+    if (std::uint8_t failure = Close()) return failure;
+  }
+  platform::FileHandle handle;
+  if (std::uint8_t failure = platform::DosOpenRead(dos_name, &handle)) return failure;
+  handle_ = handle;
+  open_ = true;
+  from_memory_ = false;
+  file_done_ = false;
+  text_done_ = false;
+  memory_ = {};
+  position_ = 0;
+  filled_ = 0;
+  return 0;
+}
+
+void DosTextReader::OpenMemory(std::string_view bytes) {
+  if (open_ && !from_memory_) platform::Files().Close(handle_);  // nothing to report it to
+  handle_ = -1;
+  open_ = true;
+  from_memory_ = true;
+  file_done_ = true;
+  text_done_ = false;
+  memory_ = bytes;
+  position_ = 0;
+  filled_ = bytes.size();
+}
+
+std::uint8_t DosTextReader::Fill() {
+  if (position_ < filled_ || file_done_) return 0;
+  std::size_t got = 0;
+  int error = platform::Files().Read(handle_, buffer_, kBufferSize, &got);
+  if (error != 0) return platform::FailureNumberFromErrno(error, platform::FileOperation::kRead);
+  position_ = 0;
+  filled_ = got;
+  if (got == 0) file_done_ = true;
+  return 0;
+}
+
+std::uint8_t DosTextReader::Peek(int* c) {
+  *c = -1;
+  if (!open_) return platform::kFileNotOpen;
+  if (text_done_) return 0;
+  if (std::uint8_t failure = Fill()) return failure;
+  if (position_ >= filled_) return 0;
+  int byte = from_memory_ ? static_cast<unsigned char>(memory_[position_]) : buffer_[position_];
+  if (byte == kEndOfText) {
+    text_done_ = true;
+    return 0;
+  }
+  *c = byte;
+  return 0;
+}
+
+std::uint8_t DosTextReader::Next(int* c) {
+  if (std::uint8_t failure = Peek(c)) return failure;
+  if (*c != -1) ++position_;
+  return 0;
+}
+
+std::uint8_t DosTextReader::ReadLine(ShortString* line) {
+  line->Assign("");
+  for (;;) {
+    int c;
+    if (std::uint8_t failure = Next(&c)) return failure;
+    if (c == -1) return 0;
+    if (c == kCarriageReturn) {
+      if (std::uint8_t failure = Peek(&c)) return failure;
+      if (c == kLineFeed) ++position_;
+      return 0;
+    }
+    // Past 255 characters push_back keeps the string as it is, which skips
+    // the rest of the line.
+    line->push_back(static_cast<std::uint8_t>(c));
+  }
+}
+
+std::uint8_t DosTextReader::AtEnd(bool* at_end) {
+  int c;
+  std::uint8_t failure = Peek(&c);
+  *at_end = c == -1;
+  return failure;
+}
+
+std::uint8_t DosTextReader::Close() {
+  if (!open_) return platform::kFileNotOpen;
+  open_ = false;
+  if (from_memory_) return 0;
+  int error = platform::Files().Close(handle_);
+  handle_ = -1;
+  return platform::FailureNumberFromErrno(error, platform::FileOperation::kClose);
+}
+
+}  // namespace text

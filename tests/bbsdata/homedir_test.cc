@@ -1,0 +1,163 @@
+#include "bbsdata/homedir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_host.h"
+
+namespace bbsdata {
+namespace {
+
+class HomeDirTest : public ::testing::Test {
+ protected:
+  HomeDirTest() {
+    host.environment.variables["TNBUL_DRIVE_C"] = "/srv/c";
+    host.environment.variables["TNBUL_DRIVE_D"] = "/srv/d";
+    host.environment.program_path = "/srv/c/bbs/util/tnbul";
+    HomeDir = "stale";
+  }
+
+  void Set(const std::string& name, const std::string& value) {
+    host.environment.variables[name] = value;
+  }
+
+  fakes::FakeHost host;
+};
+
+TEST_F(HomeDirTest, FirstVariableWithTheSystemFileWins) {
+  host.files.AddFile("/srv/c/bbs/TARNOVEL.DAT", "");
+  host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
+  Set("TARNOVEL", "C:\\BBS");
+  Set("TN", "D:\\BBS");
+  Set("BBS", "D:\\BBS");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "C:\\BBS\\");
+}
+
+TEST_F(HomeDirTest, LaterVariableWhenEarlierOnesFail) {
+  host.files.AddDirectory("/srv/c/old");
+  host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
+  Set("TARNOVEL", "C:\\OLD\\");
+  Set("BBS", "D:\\BBS");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "D:\\BBS\\");
+
+  Set("TN", "d:\\bbs\\");  // found without regard to case, kept as written
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "d:\\bbs\\");
+}
+
+TEST_F(HomeDirTest, EmptyOrUnsetVariableTriesTheRoot) {
+  host.files.AddFile("/TARNOVEL.DAT", "");
+  host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
+  Set("BBS", "D:\\BBS");
+  FindHomeDir();  // TARNOVEL unset
+  EXPECT_EQ(HomeDir.str(), "\\");
+  Set("TARNOVEL", "");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "\\");
+}
+
+TEST_F(HomeDirTest, FallsBackToTheProgramDirectoryUntested) {
+  Set("TARNOVEL", "C:\\NONE");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");
+  host.files.AddFile("/srv/c/bbs/util/TARNOVEL.DAT", "");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");
+}
+
+TEST_F(HomeDirTest, ValueTakenAsStoredWithItsTrailingSpace) {
+  host.files.AddFile("/srv/c/bbs/TARNOVEL.DAT", "");
+  Set("TARNOVEL", "C:\\BBS ");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");  // "C:\BBS \" names no directory
+
+  host.files.AddFile("/srv/c/bbs /TARNOVEL.DAT", "");
+  FindHomeDir();
+  EXPECT_EQ(HomeDir.str(), "C:\\BBS \\");
+}
+
+TEST_F(HomeDirTest, LongValueIsCutTo255) {
+  Set("TARNOVEL", std::string(300, 'x'));
+  Set("TN", std::string(254, 'y'));
+  host.files.AddFile("/home/sysop/" + std::string(254, 'y') + "/TARNOVEL.DAT", "");
+  FindHomeDir();
+  // 254 characters and the backslash leave no room for the file name, so the
+  // candidate cannot hold the system file.
+  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");
+}
+
+TEST_F(HomeDirTest, ProgramDir) {
+  struct Case {
+    const char* program_path;
+    const char* dir;
+  } cases[] = {
+      {"/srv/c/bbs/util/tnbul", "/srv/c/bbs/util/"},
+      {"/tnbul", "/"},
+      {"tnbul", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    host.environment.program_path = c.program_path;
+    EXPECT_EQ(ProgramDir().str(), c.dir) << c.program_path;
+  }
+  host.environment.program_path = "/" + std::string(300, 'p') + "/tnbul";
+  EXPECT_EQ(ProgramDir().str(), "");
+}
+
+TEST(AddBackslashTest, Table) {
+  const std::string x254(254, 'x');
+  const std::string x255(255, 'x');
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"C:\\BBS", "C:\\BBS\\"},
+      {"C:\\BBS\\", "C:\\BBS\\"},
+      {"", "\\"},
+      {"C:", "C:\\"},
+      {"\\", "\\"},
+      {"/srv/bbs/", "/srv/bbs/\\"},
+      {x254, x254 + "\\"},
+      {x255, x255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AddBackslash(text::ShortString(c.in)).str(), c.out) << c.in;
+  }
+}
+
+TEST_F(HomeDirTest, FileExistsFindsOnlyOrdinaryFiles) {
+  host.files.AddFile("/srv/c/bbs/USERS.DAT", "");
+  host.files.AddFile("/srv/c/bbs/.HIDDEN.DAT", "");
+  host.files.AddDirectory("/srv/c/bbs/MSGS");
+  host.files.AddDevice("/srv/c/bbs/PRN");
+  const std::string long_dir = "/srv/c/" + std::string(90, 'l');
+  host.files.AddFile(long_dir + "/T.DAT", "");
+  struct Case {
+    std::string name;
+    bool exists;
+  } cases[] = {
+      {"C:\\BBS\\USERS.DAT", true},
+      {"c:\\bbs\\users.dat", true},
+      {"C:\\BBS\\U?ERS.DAT", true},
+      {"C:\\BBS\\*.DAT", true},
+      {"C:\\BBS\\X?ERS.DAT", false},
+      {"C:\\BBS\\MSGS", false},
+      {"C:\\BBS\\PRN", false},
+      {"C:\\BBS\\.HIDDEN.DAT", false},
+      {"C:\\BBS\\NONE.DAT", false},
+      {"C:\\NONE\\USERS.DAT", false},
+      {"Q:\\BBS\\USERS.DAT", false},
+      {"C:\\BBS\\", false},
+      {"", false},
+      {"C:\\" + std::string(90, 'L') + "\\T.DAT", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(text::ShortString(c.name)), c.exists) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace bbsdata

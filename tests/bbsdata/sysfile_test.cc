@@ -1,0 +1,148 @@
+#include "bbsdata/sysfile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "bbsdata/fields.h"
+#include "bbsdata/homedir.h"
+#include "fakes/fake_host.h"
+
+namespace bbsdata {
+namespace {
+
+using ::testing::MatchesRegex;
+
+// TARNOVEL.DAT contents whose every byte tells its offset apart.
+std::string Pattern(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(i * 7 + i / 256);
+  return s;
+}
+
+class SystemFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SystemRecord.fill(0);
+    HomeDir = "/BBS/";
+  }
+
+  // Runs ReadSystemRecord and returns the exit code of the run it stopped,
+  // or -1 when it returned.
+  int ReadAndCatchExit() {
+    try {
+      ReadSystemRecord();
+    } catch (const fakes::FakeExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+
+  std::string RecordAsString() const {
+    return std::string(reinterpret_cast<const char*>(SystemRecord.data()), SystemRecord.size());
+  }
+
+  fakes::FakeHost host;
+};
+
+TEST_F(SystemFileTest, ReadsARecordOfExactlyItsSize) {
+  host.files.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
+  EXPECT_EQ(ReadAndCatchExit(), -1);
+  EXPECT_EQ(RecordAsString(), Pattern(9471));
+  EXPECT_EQ(host.files.Calls(fakes::FakeFileSystem::Op::kReadAt), 1);
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+}
+
+TEST_F(SystemFileTest, ReadsOnlyTheFirstRecordOfALongerFile) {
+  std::string contents = Pattern(9471) + std::string(500, '\xAA');
+  host.files.AddFile("/bbs/TARNOVEL.DAT", contents);
+  EXPECT_EQ(ReadAndCatchExit(), -1);
+  EXPECT_EQ(RecordAsString(), Pattern(9471));
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+}
+
+TEST_F(SystemFileTest, FieldsReadFromTheRecord) {
+  std::string contents(9471, '\0');
+  contents[0] = 6;
+  contents.replace(1, 6, "/DATA/");
+  contents[4865] = '\xFF';
+  contents[4866] = '\xFF';
+  host.files.AddFile("/bbs/TARNOVEL.DAT", contents);
+  ASSERT_EQ(ReadAndCatchExit(), -1);
+  EXPECT_EQ(DataDir(SystemRecord).str(), "/DATA/");
+  EXPECT_EQ(LevelRatio(SystemRecord, 255), -1);
+}
+
+TEST_F(SystemFileTest, AShortFileStopsTheRunWithFailure100) {
+  host.files.AddFile("/bbs/TARNOVEL.DAT", Pattern(9470));
+  EXPECT_EQ(ReadAndCatchExit(), 100);
+  EXPECT_EQ(host.process.exit_code, 100);
+  EXPECT_THAT(host.process.stdout_bytes,
+              MatchesRegex("Runtime error 100 at 0002:[0-9A-F]{4}\\.\r\n"));
+}
+
+TEST_F(SystemFileTest, AReadOnlyFileIsRead) {
+  host.files.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
+  host.files.SetReadOnly("/bbs/TARNOVEL.DAT");
+  EXPECT_EQ(ReadAndCatchExit(), -1);
+  EXPECT_EQ(RecordAsString(), Pattern(9471));
+}
+
+TEST_F(SystemFileTest, NameIsMatchedWithoutRegardToCase) {
+  host.files.AddFile("/Bbs/tarnovel.dat", Pattern(9471));
+  EXPECT_EQ(ReadAndCatchExit(), -1);
+  EXPECT_EQ(RecordAsString(), Pattern(9471));
+}
+
+TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
+  struct Case {
+    const char* name;
+    std::function<void(fakes::FakeFileSystem&)> arrange;
+    int failure;
+  };
+  const Case cases[] = {
+      {"missing file", [](fakes::FakeFileSystem& fs) { fs.AddDirectory("/bbs"); }, 2},
+      {"missing directory", [](fakes::FakeFileSystem&) {}, 3},
+      {"open refused",
+       [](fakes::FakeFileSystem& fs) {
+         fs.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
+         fs.FailNth(fakes::FakeFileSystem::Op::kOpenRead, 1, EACCES);
+       },
+       5},
+      {"read error",
+       [](fakes::FakeFileSystem& fs) {
+         fs.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
+         fs.FailNth(fakes::FakeFileSystem::Op::kReadAt, 1, EIO);
+       },
+       161},
+      {"close error",
+       [](fakes::FakeFileSystem& fs) {
+         fs.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
+         fs.FailNth(fakes::FakeFileSystem::Op::kClose, 1, EIO);
+       },
+       162},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeHost case_host;
+    c.arrange(case_host.files);
+    int code = -1;
+    try {
+      ReadSystemRecord();
+    } catch (const fakes::FakeExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, c.failure);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Runtime error %03d at 0002:[0-9A-F]{4}\\.\r\n",
+                  c.failure);
+    EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));
+  }
+}
+
+}  // namespace
+}  // namespace bbsdata

@@ -1,0 +1,279 @@
+#include "bulletin/generate.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "bbsdata/userfile.h"
+#include "console/console.h"
+#include "fakes/fake_host.h"
+#include "platform/failure_numbers.h"
+#include "stats/rank.h"
+#include "stats/test_board.h"
+#include "text/dos_text_reader.h"
+
+namespace bulletin {
+namespace {
+
+using fakes::FakeFileSystem;
+using Op = fakes::FakeFileSystem::Op;
+using testboard::UserSpec;
+
+constexpr char kHome[] = "/home/sysop/";
+
+// The console rows that hold text, trailing blanks cut.
+std::vector<std::string> ScreenLines() {
+  std::vector<std::string> lines;
+  for (int row = 1; row <= console::kRows; ++row) {
+    std::string s;
+    for (int column = 1; column <= console::kColumns; ++column) {
+      s.push_back(static_cast<char>(console::TheScreen().At(column, row).character));
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    lines.push_back(s);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+class GenerateBulletinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::StartConsole();
+    testboard::OpenBoard(host.files, {UserSpec{.name = "jOHN sMITH", .p = 1234, .c = 100}});
+    stats::ClearRankTables();
+    stats::TableForLetter('P')->slots[1] = stats::RankEntry{1, 1234};
+  }
+  void TearDown() override { bbsdata::CloseUserFile(); }
+
+  void Generate(const std::string& pair_lines) {
+    run_config_bytes_ = pair_lines;
+    text::DosTextReader run_config;
+    run_config.OpenMemory(run_config_bytes_);
+    GenerateBulletins(run_config);
+  }
+
+  // Runs generation and expects it to stop the run; returns the exit code.
+  int GenerateExpectingStop(const std::string& pair_lines) {
+    try {
+      Generate(pair_lines);
+    } catch (const fakes::FakeExit& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "the run did not stop";
+    return -1;
+  }
+
+  void AddHomeFile(const std::string& name, std::string contents) {
+    host.files.AddFile(kHome + name, std::move(contents));
+  }
+  std::string HomeFile(const std::string& name) { return host.files.Contents(kHome + name); }
+
+  // No temporary file anywhere on the disk.
+  void ExpectNoTemporaryFile() {
+    for (const std::string& path : host.files.AllPaths()) {
+      EXPECT_EQ(path.find(".tnbul-"), std::string::npos) << path;
+    }
+  }
+
+  fakes::FakeHost host;
+  std::string run_config_bytes_;
+};
+
+TEST_F(GenerateBulletinsTest, NormalisesPairLinesAndSkipsTheRest) {
+  AddHomeFile("tpl.txt", "Top: ~PN01\r\n");
+  Generate(
+      "   tpl.txt    out.txt  \r\n"
+      "\r\n"
+      "; tpl.txt comment.txt\r\n"
+      "    ;tpl.txt comment2.txt\r\n"
+      "tpl.txt\r\n"
+      "tpl.txt\ttab.txt\r\n"
+      "missing.txt gone.txt\r\n"
+      "tpl.txt my   bulletin.txt\r\n");
+
+  EXPECT_EQ(HomeFile("OUT.TXT"), "Top: John Smith\r\n");
+  EXPECT_EQ(HomeFile("MY BULLETIN.TXT"), "Top: John Smith\r\n");
+  std::vector<std::string> paths = host.files.AllPaths();
+  std::vector<std::string> home_files;
+  for (const std::string& path : paths) {
+    if (path.rfind(kHome, 0) == 0) home_files.push_back(path.substr(sizeof(kHome) - 1));
+  }
+  EXPECT_EQ(home_files, (std::vector<std::string>{"MY BULLETIN.TXT", "OUT.TXT", "tpl.txt"}));
+  EXPECT_EQ(ScreenLines(),
+            (std::vector<std::string>{"Created: OUT.TXT", "Created: MY BULLETIN.TXT"}));
+  EXPECT_EQ(console::TheScreen().At(1, 1).attribute, 0x03);
+  EXPECT_EQ(console::TheScreen().At(10, 1).attribute, 0x0B);
+}
+
+TEST_F(GenerateBulletinsTest, NoPairsWritesNothing) {
+  Generate("");
+  Generate("; only a comment");
+  EXPECT_TRUE(ScreenLines().empty());
+  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 0);
+  EXPECT_EQ(host.files.Calls(Op::kCreateTruncate), 0);
+}
+
+TEST_F(GenerateBulletinsTest, CopiesTemplatesAsDosText) {
+  struct Case {
+    const char* what;
+    std::string template_bytes;
+    std::string bulletin;
+  };
+  const Case cases[] = {
+      {"empty template", "", ""},
+      {"last line without a line end", "one\r\ntwo", "one\r\ntwo\r\n"},
+      {"1Ah ends the text",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       "a\r\nb\r\n"},
+      {"a lone line feed is a character", "a\nb\r\n", "a\nb\r\n"},
+      {"long lines are cut before expansion", std::string(300, 'x') + "~PN01\r\nend",
+       std::string(255, 'x') + "\r\nend\r\n"},
+      {"codes expand", "~PN01}12|~PP01\r\n", "  John Smith|1234\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddHomeFile("t.txt", c.template_bytes);
+    Generate("t.txt b.txt");
+    EXPECT_EQ(HomeFile("B.TXT"), c.bulletin);
+  }
+  EXPECT_EQ(ScreenLines().size(), std::size(cases));
+}
+
+TEST_F(GenerateBulletinsTest, TheSameOutputTwiceKeepsTheSecond) {
+  AddHomeFile("a.txt", "first\r\n");
+  AddHomeFile("b.txt", "second\r\n");
+  Generate("a.txt same.txt\r\nb.txt same.txt\r\n");
+  EXPECT_EQ(HomeFile("SAME.TXT"), "second\r\n");
+  EXPECT_EQ(ScreenLines(), (std::vector<std::string>{"Created: SAME.TXT", "Created: SAME.TXT"}));
+}
+
+TEST_F(GenerateBulletinsTest, ReplacesAnExistingBulletinByRenaming) {
+  AddHomeFile("t.txt", "line 1\r\nline 2\r\nline 3\r\n");
+  AddHomeFile("out.txt", "old bulletin\r\n");
+  Generate("t.txt out.txt");
+  // The name is matched without regard to case, so the old file is replaced.
+  EXPECT_EQ(HomeFile("out.txt"), "line 1\r\nline 2\r\nline 3\r\n");
+  EXPECT_FALSE(host.files.Exists("/home/sysop/OUT.TXT"));
+  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);
+  EXPECT_EQ(host.files.Calls(Op::kRename), 1);
+  EXPECT_EQ(host.files.Calls(Op::kSync), 1);
+  // Three lines go out in one write.
+  EXPECT_EQ(host.files.Calls(Op::kWrite), 1);
+  ExpectNoTemporaryFile();
+  EXPECT_EQ(host.files.OpenHandles(), 1);  // the user file only
+}
+
+TEST_F(GenerateBulletinsTest, WritesADeviceInPlace) {
+  host.files.AddDevice("/dev/null");
+  AddHomeFile("t.txt", "text\r\n");
+  Generate("t.txt /dev/null");
+  EXPECT_EQ(host.files.Calls(Op::kCreateTruncate), 1);
+  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 0);
+  EXPECT_EQ(host.files.Calls(Op::kRename), 0);
+  platform::FileInfo info;
+  ASSERT_EQ(host.files.Stat("/dev/null", &info), 0);
+  EXPECT_EQ(info.kind, platform::FileKind::kOther);
+  EXPECT_EQ(ScreenLines(), (std::vector<std::string>{"Created: /DEV/NULL"}));
+}
+
+TEST_F(GenerateBulletinsTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
+  host.files.AddFile("/srv/bbs/real.txt", "old\r\n");
+  host.files.AddSymlink("/home/sysop/bull.txt", "/srv/bbs/real.txt");
+  host.files.AddSymlink("/srv/bbs/relative.txt", "real.txt");
+  AddHomeFile("t.txt", "new\r\n");
+  AddHomeFile("u.txt", "newer\r\n");
+  Generate("t.txt bull.txt");
+  std::string target;
+  ASSERT_EQ(host.files.ReadLink("/home/sysop/bull.txt", &target), 0);
+  EXPECT_EQ(target, "/srv/bbs/real.txt");
+  EXPECT_EQ(host.files.Contents("/srv/bbs/real.txt"), "new\r\n");
+
+  // A relative link target is taken from the link's own directory.
+  Generate("u.txt /srv/bbs/relative.txt");
+  ASSERT_EQ(host.files.ReadLink("/srv/bbs/relative.txt", &target), 0);
+  EXPECT_EQ(target, "real.txt");
+  EXPECT_EQ(host.files.Contents("/srv/bbs/real.txt"), "newer\r\n");
+  ExpectNoTemporaryFile();
+}
+
+TEST_F(GenerateBulletinsTest, AFailedWriteLeavesThePreviousBulletinWhole) {
+  struct Case {
+    const char* what;
+    Op op;
+    int nth;
+    int error;
+    platform::FileOperation operation;
+  };
+  const Case cases[] = {
+      {"create", Op::kCreateExclusive, 1, EACCES, platform::FileOperation::kCreate},
+      {"write", Op::kWrite, 1, EIO, platform::FileOperation::kWrite},
+      {"sync", Op::kSync, 1, EIO, platform::FileOperation::kWrite},
+      {"template close", Op::kClose, 1, EIO, platform::FileOperation::kClose},
+      {"bulletin close", Op::kClose, 2, EIO, platform::FileOperation::kClose},
+      {"rename", Op::kRename, 1, EACCES, platform::FileOperation::kRename},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::StartConsole();
+    host.process.stdout_bytes.clear();
+    AddHomeFile("t.txt", "new\r\n");
+    AddHomeFile("OUT.TXT", "old\r\n");
+    host.files.FailNth(c.op, c.nth, c.error);
+    EXPECT_EQ(GenerateExpectingStop("t.txt out.txt"),
+              platform::FailureNumberFromErrno(c.error, c.operation));
+    EXPECT_NE(host.process.stdout_bytes.find(" at 0005:"), std::string::npos)
+        << host.process.stdout_bytes;
+    EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
+    ExpectNoTemporaryFile();
+    EXPECT_TRUE(ScreenLines().empty());
+  }
+}
+
+TEST_F(GenerateBulletinsTest, AFullDiskStopsWith101) {
+  AddHomeFile("t.txt", "new\r\n");
+  AddHomeFile("OUT.TXT", "old\r\n");
+  host.files.disk_full = true;
+  EXPECT_EQ(GenerateExpectingStop("t.txt out.txt"), platform::kDiskFull);
+  EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
+  ExpectNoTemporaryFile();
+}
+
+TEST_F(GenerateBulletinsTest, AMissingDirectoryStopsWithPathNotFound) {
+  AddHomeFile("t.txt", "new\r\n");
+  EXPECT_EQ(GenerateExpectingStop("t.txt nodir\\out.txt"), platform::kPathNotFound);
+  ExpectNoTemporaryFile();
+}
+
+TEST_F(GenerateBulletinsTest, ATemplateReadFailureRemovesTheTemporaryFile) {
+  // A bulletin of about 200 KiB: its first chunks are on the disk, in the
+  // temporary file, before the template has been read to its end.
+  std::string big;
+  for (int i = 0; i < 800; ++i) big += std::string(255, 'a') + "\r\n";
+  AddHomeFile("big.txt", big);
+  AddHomeFile("OUT.TXT", "old\r\n");
+  host.files.FailNth(Op::kRead, 3, EIO);
+  EXPECT_EQ(GenerateExpectingStop("big.txt out.txt"),
+            platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
+  EXPECT_NE(host.process.stdout_bytes.find(" at 0005:0004."), std::string::npos)
+      << host.process.stdout_bytes;
+  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);  // the temporary file existed
+  EXPECT_EQ(host.files.Calls(Op::kRemove), 1);
+  EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
+  ExpectNoTemporaryFile();
+}
+
+TEST_F(GenerateBulletinsTest, WritesLargeBulletinsInChunks) {
+  std::string big;
+  for (int i = 0; i < 800; ++i) big += std::string(255, 'a') + "\r\n";
+  AddHomeFile("big.txt", big);
+  Generate("big.txt out.txt");
+  EXPECT_EQ(HomeFile("OUT.TXT"), big);
+  EXPECT_LE(host.files.Calls(Op::kWrite), 4);
+}
+
+}  // namespace
+}  // namespace bulletin

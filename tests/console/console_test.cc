@@ -1,0 +1,186 @@
+// The console on a host: pacing of terminal draws, the final flush, the
+// transcript off a terminal, NO_COLOR and the keyboard break.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "console/pipe_writer.h"
+#include "fakes/fake_host.h"
+
+namespace console {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void Start(bool terminal) {
+    host.process.is_terminal = terminal;
+    StartConsole();
+  }
+  std::string TakeOutput() {
+    std::string out;
+    out.swap(host.process.stdout_bytes);
+    return out;
+  }
+
+  fakes::FakeHost host;
+};
+
+TEST_F(ConsoleTest, TerminalDrawsTheFirstWriteAtOnceThenAtMostEvery30Ms) {
+  Start(true);
+  host.clock.millis = 1000;
+  WritePiped("a");
+  const std::string first = TakeOutput();
+  EXPECT_EQ(first.substr(0, 10), "\x1b[?25l\x1b[2J");
+  EXPECT_NE(first.find("\x1b[1;1H\x1b[0;37;40ma"), std::string::npos);
+
+  host.clock.millis = 1029;
+  WritePiped("b");
+  WritePiped("c");
+  EXPECT_EQ(TakeOutput(), "");  // too soon: the model holds it
+
+  host.clock.millis = 1030;
+  WritePiped("d");
+  EXPECT_EQ(TakeOutput(), "\x1b[1;2H\x1b[0;37;40mbcd");
+
+  host.clock.millis = 2000;
+  WritePiped("");  // nothing changed, nothing sent
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(ConsoleTest, ProgressRewrittenManyTimesCostsOneDrawPerInterval) {
+  Start(true);
+  WritePiped("x");
+  TakeOutput();
+  for (int i = 0; i < 65535; ++i) {
+    WritePipedAt(22, 7, i % 2 == 0 ? "|15 50" : "|15 51");
+  }
+  EXPECT_EQ(TakeOutput(), "");  // the clock never moved
+  FlushConsole();
+  EXPECT_EQ(TakeOutput(), "\x1b[7;22H\x1b[0;97;40m 50");
+}
+
+TEST_F(ConsoleTest, StopFlushesResetsAndLeavesTheCursorBelowTheText) {
+  Start(true);
+  WritePiped("one\r\n");
+  TakeOutput();
+  host.clock.millis = 5;
+  WritePiped("|10two\r\n");
+  StopConsole();
+  EXPECT_EQ(TakeOutput(), "\x1b[2;1H\x1b[0;92;40mtwo\x1b[0m\x1b[3;1H\x1b[?25h");
+  StopConsole();  // only the first call does anything
+  WritePiped("late");
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(ConsoleTest, AnUnwrittenConsoleLeavesTheTerminalAlone) {
+  Start(true);
+  StopConsole();
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(ConsoleTest, BellBeepsOnATerminalWithTheNextDraw) {
+  Start(true);
+  WritePiped("\a");
+  const std::string out = TakeOutput();
+  EXPECT_EQ(out.back(), '\a');
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+}
+
+TEST_F(ConsoleTest, NoColorDrawsGlyphsWithoutColours) {
+  host.environment.variables["NO_COLOR"] = "1";
+  Start(true);
+  WritePiped("|12\xFE");
+  StopConsole();
+  const std::string out = TakeOutput();
+  EXPECT_NE(out.find("\x1b[1;1H\u25A0"), std::string::npos);
+  EXPECT_EQ(out.find("m"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("\x1b[1;2H\x1b[?25h"));
+}
+
+TEST_F(ConsoleTest, AnEmptyNoColorStillAllowsColours) {
+  host.environment.variables["NO_COLOR"] = "";
+  Start(true);
+  WritePiped("a");
+  EXPECT_NE(TakeOutput().find("\x1b[0;37;40m"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, OffATerminalNothingIsDrawnUntilTheTranscript) {
+  Start(false);
+  host.clock.auto_advance_millis = 100;
+  WritePiped("|14\xFE title   \r\n\r\n\x1b[31mred\r\n");
+  FlushConsole();
+  EXPECT_EQ(TakeOutput(), "");
+  StopConsole();
+  // Trailing blanks cut, the empty row kept, trailing empty rows dropped,
+  // the ESC byte as its glyph.
+  EXPECT_EQ(TakeOutput(), "\u25A0 title\n\n\u2190[31mred\n");
+  EXPECT_EQ(host.clock.millis, 0u);  // no clock reads off a terminal
+}
+
+TEST_F(ConsoleTest, TranscriptStartsWithTheRowsThatScrolledOff) {
+  Start(false);
+  for (int i = 1; i <= 30; ++i) WritePiped(text::ShortString("line ") + std::to_string(i) + "\r\n");
+  StopConsole();
+  std::string expected;
+  for (int i = 1; i <= 30; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(TakeOutput(), expected);
+}
+
+TEST_F(ConsoleTest, EmptyScreenGivesAnEmptyTranscript) {
+  Start(false);
+  ClearScreen();
+  StopConsole();
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(ConsoleTest, StartConsoleResetsTheModel) {
+  Start(false);
+  WritePiped("|31|20abc");
+  StartConsole();
+  EXPECT_EQ(CurrentAttribute(), 0x07);
+  EXPECT_EQ(TheScreen().At(1, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(TheScreen().cursor_column, 1);
+  EXPECT_EQ(TheScreen().cursor_row, 1);
+}
+
+int breaks_seen = 0;
+void CountBreak() { ++breaks_seen; }
+
+TEST_F(ConsoleTest, KeyboardBreakAfterAWriteShowsCaretCAndCallsTheHandlerOnce) {
+  Start(false);
+  breaks_seen = 0;
+  SetBreakHandler(CountBreak);
+  WritePiped("ab");
+  EXPECT_EQ(breaks_seen, 0);
+  host.process.break_requested = true;
+  WritePiped("cd");
+  EXPECT_EQ(breaks_seen, 1);
+  EXPECT_EQ(TheScreen().At(5, 1).character, '^');
+  EXPECT_EQ(TheScreen().At(6, 1).character, 'C');
+  EXPECT_EQ(TheScreen().cursor_column, 1);
+  EXPECT_EQ(TheScreen().cursor_row, 2);
+  WritePiped("e");
+  EXPECT_EQ(breaks_seen, 1);
+}
+
+TEST_F(ConsoleTest, KeyboardBreakWithoutAHandlerEndsWith255AfterTheFinalFlush) {
+  Start(true);
+  host.process.break_requested = true;
+  try {
+    WritePiped("x");
+    FAIL() << "no exit";
+  } catch (const fakes::FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_EQ(TheScreen().At(2, 1).character, '^');
+  EXPECT_EQ(TheScreen().At(3, 1).character, 'C');
+  const std::string out = TakeOutput();
+  EXPECT_NE(out.find("\x1b[1;2H\x1b[0;37;40m^C"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2;1H\x1b[?25h"));
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,480 @@
+#include "fakes/fake_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+namespace fakes {
+namespace {
+
+// Linux gives up after this many links in one path.
+constexpr int kMaxLinks = 40;
+
+std::deque<std::string> SplitPath(const std::string& path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string JoinPath(const std::vector<std::string>& parts) {
+  if (parts.empty()) return "/";
+  std::string path;
+  for (const std::string& part : parts) path += "/" + part;
+  return path;
+}
+
+// Lexical normalisation of an absolute path, for setting up the disk.
+std::string Normalize(const std::string& absolute) {
+  std::vector<std::string> done;
+  for (const std::string& part : SplitPath(absolute)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!done.empty()) done.pop_back();
+      continue;
+    }
+    done.push_back(part);
+  }
+  return JoinPath(done);
+}
+
+}  // namespace
+
+FakeFileSystem::FakeFileSystem() {
+  nodes_["/"] = MakeNode(Kind::kDirectory);
+  AddDirectory(current_directory);
+}
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::MakeNode(Kind kind) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->inode = next_inode_++;
+  Touch(node.get());
+  return node;
+}
+
+std::string FakeFileSystem::Absolute(const std::string& path) const {
+  if (!path.empty() && path[0] == '/') return path;
+  return current_directory + "/" + path;
+}
+
+std::string FakeFileSystem::Parent(const std::string& canonical) {
+  std::size_t slash = canonical.rfind('/');
+  if (slash == 0 || slash == std::string::npos) return "/";
+  return canonical.substr(0, slash);
+}
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::Find(const std::string& canonical) const {
+  auto it = nodes_.find(canonical);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+void FakeFileSystem::MakeParents(const std::string& canonical) {
+  std::vector<std::string> done;
+  std::deque<std::string> parts = SplitPath(canonical);
+  if (!parts.empty()) parts.pop_back();
+  for (const std::string& part : parts) {
+    done.push_back(part);
+    std::string here = JoinPath(done);
+    auto node = Find(here);
+    if (node == nullptr) {
+      nodes_[here] = MakeNode(Kind::kDirectory);
+    } else if (node->kind != Kind::kDirectory) {
+      ADD_FAILURE() << "FakeFileSystem: " << here << " is in the way of " << canonical;
+    }
+  }
+}
+
+void FakeFileSystem::AddFile(const std::string& path, std::string contents) {
+  std::string canonical = Normalize(Absolute(path));
+  MakeParents(canonical);
+  auto node = MakeNode(Kind::kFile);
+  node->contents = std::move(contents);
+  nodes_[canonical] = node;
+}
+
+void FakeFileSystem::AddDirectory(const std::string& path) {
+  std::string canonical = Normalize(Absolute(path));
+  MakeParents(canonical);
+  auto node = Find(canonical);
+  if (node != nullptr && node->kind == Kind::kDirectory) return;
+  nodes_[canonical] = MakeNode(Kind::kDirectory);
+}
+
+void FakeFileSystem::AddDevice(const std::string& path) {
+  std::string canonical = Normalize(Absolute(path));
+  MakeParents(canonical);
+  nodes_[canonical] = MakeNode(Kind::kDevice);
+}
+
+void FakeFileSystem::AddSymlink(const std::string& path, const std::string& target) {
+  std::string canonical = Normalize(Absolute(path));
+  MakeParents(canonical);
+  auto node = MakeNode(Kind::kSymlink);
+  node->contents = target;
+  nodes_[canonical] = node;
+}
+
+void FakeFileSystem::SetReadOnly(const std::string& path) {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::SetReadOnly: no " << path;
+    return;
+  }
+  Find(canonical)->read_only = true;
+}
+
+void FakeFileSystem::SetMtimeNs(const std::string& path, std::int64_t mtime_ns) {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::SetMtimeNs: no " << path;
+    return;
+  }
+  Find(canonical)->mtime_ns = mtime_ns;
+}
+
+bool FakeFileSystem::Exists(const std::string& path) const {
+  std::string canonical;
+  return Resolve(path, false, &canonical) == 0;
+}
+
+std::string FakeFileSystem::Contents(const std::string& path) const {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0 || Find(canonical)->kind != Kind::kFile) {
+    ADD_FAILURE() << "FakeFileSystem::Contents: no regular file " << path;
+    return "";
+  }
+  return Find(canonical)->contents;
+}
+
+std::int64_t FakeFileSystem::MtimeNs(const std::string& path) const {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::MtimeNs: no " << path;
+    return 0;
+  }
+  return Find(canonical)->mtime_ns;
+}
+
+std::vector<std::string> FakeFileSystem::AllPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : nodes_) {
+    if (path != "/") paths.push_back(path);
+  }
+  return paths;  // a std::map keeps them sorted
+}
+
+void FakeFileSystem::FailNth(Op op, int nth, int error) {
+  if (nth < 1 || error == 0) {
+    ADD_FAILURE() << "FakeFileSystem::FailNth: nth must be 1 or more and error not 0";
+    return;
+  }
+  injections_.push_back({op, nth, error});
+}
+
+int FakeFileSystem::Calls(Op op) const {
+  auto it = calls_.find(op);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+int FakeFileSystem::Enter(Op op) {
+  ++calls_[op];
+  for (Injection& injection : injections_) {
+    if (injection.op == op) --injection.remaining;
+  }
+  for (auto it = injections_.begin(); it != injections_.end(); ++it) {
+    if (it->op == op && it->remaining <= 0) {
+      int error = it->error;
+      injections_.erase(it);
+      return error;
+    }
+  }
+  return 0;
+}
+
+int FakeFileSystem::Resolve(const std::string& path, bool follow_last,
+                            std::string* canonical) const {
+  canonical->clear();
+  if (path.empty()) return ENOENT;
+  std::string absolute = Absolute(path);
+  bool wants_directory = absolute.size() > 1 && absolute.back() == '/';
+  std::deque<std::string> pending = SplitPath(absolute);
+  std::vector<std::string> done;
+  int links = 0;
+  while (!pending.empty()) {
+    std::string part = pending.front();
+    pending.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!done.empty()) done.pop_back();
+      continue;
+    }
+    bool last = pending.empty();
+    done.push_back(part);
+    std::string here = JoinPath(done);
+    auto node = Find(here);
+    if (node == nullptr) {
+      if (last) *canonical = here;
+      return ENOENT;
+    }
+    if (node->kind == Kind::kSymlink && (!last || follow_last || wants_directory)) {
+      if (++links > kMaxLinks) return ELOOP;
+      done.pop_back();
+      const std::string& target = node->contents;
+      if (!target.empty() && target[0] == '/') done.clear();
+      std::deque<std::string> target_parts = SplitPath(target);
+      pending.insert(pending.begin(), target_parts.begin(), target_parts.end());
+      continue;
+    }
+    if ((!last || wants_directory) && node->kind != Kind::kDirectory) return ENOTDIR;
+  }
+  *canonical = JoinPath(done);
+  return 0;
+}
+
+int FakeFileSystem::CheckParentWritable(const std::string& canonical) const {
+  auto parent = Find(Parent(canonical));
+  if (parent != nullptr && parent->read_only) return EACCES;
+  return 0;
+}
+
+platform::FileInfo FakeFileSystem::InfoOf(const Node& node) const {
+  platform::FileInfo info;
+  switch (node.kind) {
+    case Kind::kFile:
+      info.kind = platform::FileKind::kRegular;
+      info.size = node.contents.size();
+      break;
+    case Kind::kDirectory:
+      info.kind = platform::FileKind::kDirectory;
+      break;
+    default:
+      info.kind = platform::FileKind::kOther;
+      break;
+  }
+  info.mtime_ns = node.mtime_ns;
+  info.device = 1;
+  info.inode = node.inode;
+  return info;
+}
+
+FakeFileSystem::OpenFile* FakeFileSystem::HandleOf(platform::FileHandle handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
+int FakeFileSystem::Stat(const std::string& path, platform::FileInfo* info) {
+  if (int error = Enter(Op::kStat)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, true, &canonical)) return error;
+  *info = InfoOf(*Find(canonical));
+  return 0;
+}
+
+int FakeFileSystem::ReadLink(const std::string& path, std::string* target) {
+  if (int error = Enter(Op::kReadLink)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, false, &canonical)) return error;
+  auto node = Find(canonical);
+  if (node->kind != Kind::kSymlink) return EINVAL;
+  *target = node->contents;
+  return 0;
+}
+
+int FakeFileSystem::ListDirectory(const std::string& dir, std::vector<std::string>* names) {
+  if (int error = Enter(Op::kListDirectory)) return error;
+  std::string canonical;
+  if (int error = Resolve(dir, true, &canonical)) return error;
+  if (Find(canonical)->kind != Kind::kDirectory) return ENOTDIR;
+  std::string prefix = canonical == "/" ? "/" : canonical + "/";
+  names->clear();
+  for (auto it = nodes_.lower_bound(prefix); it != nodes_.end(); ++it) {
+    const std::string& path = it->first;
+    if (path.compare(0, prefix.size(), prefix) != 0) break;
+    std::string rest = path.substr(prefix.size());
+    if (!rest.empty() && rest.find('/') == std::string::npos) names->push_back(rest);
+  }
+  return 0;
+}
+
+int FakeFileSystem::OpenRead(const std::string& path, platform::FileHandle* handle) {
+  if (int error = Enter(Op::kOpenRead)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, true, &canonical)) return error;
+  *handle = next_handle_++;
+  handles_[*handle] = OpenFile{Find(canonical), 0, false};
+  return 0;
+}
+
+int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::FileHandle* handle) {
+  std::string canonical;
+  // O_EXCL does not follow a link at the end: any entry there is in the way.
+  int error = Resolve(path, !exclusive, &canonical);
+  std::shared_ptr<Node> node;
+  if (error == 0) {
+    if (exclusive) return EEXIST;
+    node = Find(canonical);
+    if (node->kind == Kind::kDirectory) return EISDIR;
+    if (node->read_only) return EACCES;
+    if (node->kind == Kind::kFile) {
+      node->contents.clear();
+      Touch(node.get());
+    }
+  } else if (error == ENOENT && !canonical.empty()) {
+    if (int parent_error = CheckParentWritable(canonical)) return parent_error;
+    node = MakeNode(Kind::kFile);
+    nodes_[canonical] = node;
+  } else {
+    return error;
+  }
+  *handle = next_handle_++;
+  handles_[*handle] = OpenFile{node, 0, true};
+  return 0;
+}
+
+int FakeFileSystem::CreateTruncate(const std::string& path, platform::FileHandle* handle) {
+  if (int error = Enter(Op::kCreateTruncate)) return error;
+  return Create(path, false, handle);
+}
+
+int FakeFileSystem::CreateExclusive(const std::string& path, platform::FileHandle* handle) {
+  if (int error = Enter(Op::kCreateExclusive)) return error;
+  return Create(path, true, handle);
+}
+
+int FakeFileSystem::Read(platform::FileHandle handle, void* buffer, std::size_t n,
+                         std::size_t* got) {
+  *got = 0;
+  if (int error = Enter(Op::kRead)) return error;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr || file->writable) return EBADF;
+  if (file->node->kind == Kind::kDirectory) return EISDIR;
+  if (file->node->kind != Kind::kFile) return 0;
+  const std::string& contents = file->node->contents;
+  if (file->position >= contents.size()) return 0;
+  std::size_t count = std::min<std::size_t>(n, contents.size() - file->position);
+  std::memcpy(buffer, contents.data() + file->position, count);
+  file->position += count;
+  *got = count;
+  return 0;
+}
+
+int FakeFileSystem::ReadAt(platform::FileHandle handle, std::uint64_t offset, void* buffer,
+                           std::size_t n, std::size_t* got) {
+  *got = 0;
+  if (int error = Enter(Op::kReadAt)) return error;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr || file->writable) return EBADF;
+  if (file->node->kind == Kind::kDirectory) return EISDIR;
+  if (file->node->kind != Kind::kFile) return 0;
+  const std::string& contents = file->node->contents;
+  if (offset >= contents.size()) return 0;
+  std::size_t count = std::min<std::size_t>(n, contents.size() - offset);
+  std::memcpy(buffer, contents.data() + offset, count);
+  *got = count;
+  return 0;
+}
+
+int FakeFileSystem::Write(platform::FileHandle handle, const void* buffer, std::size_t n,
+                          std::size_t* put) {
+  *put = 0;
+  if (int error = Enter(Op::kWrite)) return error;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr || !file->writable) return EBADF;
+  if (file->node->kind == Kind::kDevice) {
+    *put = n;
+    return 0;
+  }
+  if (n == 0) return 0;
+  if (disk_full) return ENOSPC;
+  std::string& contents = file->node->contents;
+  if (contents.size() < file->position + n) contents.resize(file->position + n);
+  std::memcpy(contents.data() + file->position, buffer, n);
+  file->position += n;
+  Touch(file->node.get());
+  *put = n;
+  return 0;
+}
+
+int FakeFileSystem::StatHandle(platform::FileHandle handle, platform::FileInfo* info) {
+  if (int error = Enter(Op::kStatHandle)) return error;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr) return EBADF;
+  *info = InfoOf(*file->node);
+  return 0;
+}
+
+int FakeFileSystem::Sync(platform::FileHandle handle) {
+  if (int error = Enter(Op::kSync)) return error;
+  return HandleOf(handle) == nullptr ? EBADF : 0;
+}
+
+int FakeFileSystem::Close(platform::FileHandle handle) {
+  int error = Enter(Op::kClose);
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return error != 0 ? error : EBADF;
+  // Like Linux, a close that reports an error has still released the handle.
+  handles_.erase(it);
+  return error;
+}
+
+int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (int error = Enter(Op::kRename)) return error;
+  std::string source;
+  if (int error = Resolve(from, false, &source)) return error;
+  std::string target;
+  int target_error = Resolve(to, false, &target);
+  if (target_error != 0 && !(target_error == ENOENT && !target.empty())) return target_error;
+  if (source == "/" || target == "/") return EBUSY;
+  if (int error = CheckParentWritable(source)) return error;
+  if (int error = CheckParentWritable(target)) return error;
+  if (source == target) return 0;
+  auto moving = Find(source);
+  bool moving_directory = moving->kind == Kind::kDirectory;
+  if (moving_directory && target.compare(0, source.size() + 1, source + "/") == 0) return EINVAL;
+  if (target_error == 0) {
+    auto replaced = Find(target);
+    bool replaced_directory = replaced->kind == Kind::kDirectory;
+    if (moving_directory && !replaced_directory) return ENOTDIR;
+    if (!moving_directory && replaced_directory) return EISDIR;
+    if (replaced_directory) {
+      auto child = nodes_.upper_bound(target + "/");
+      bool empty =
+          child == nodes_.end() || child->first.compare(0, target.size() + 1, target + "/") != 0;
+      if (!empty) return ENOTEMPTY;
+    }
+    nodes_.erase(target);
+  }
+  std::vector<std::pair<std::string, std::shared_ptr<Node>>> moved;
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
+    const std::string& path = it->first;
+    if (path == source || path.compare(0, source.size() + 1, source + "/") == 0) {
+      moved.emplace_back(target + path.substr(source.size()), it->second);
+      it = nodes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [path, node] : moved) nodes_[path] = node;
+  return 0;
+}
+
+int FakeFileSystem::Remove(const std::string& path) {
+  if (int error = Enter(Op::kRemove)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, false, &canonical)) return error;
+  if (Find(canonical)->kind == Kind::kDirectory) return EISDIR;
+  if (int error = CheckParentWritable(canonical)) return error;
+  nodes_.erase(canonical);
+  return 0;
+}
+
+}  // namespace fakes

@@ -1,0 +1,146 @@
+// An in-memory disk for tests: a tree of directories, regular files,
+// devices and symbolic links under "/", with Linux semantics where the
+// program can tell the difference (case-sensitive names, ENOENT/ENOTDIR,
+// O_EXCL, rename replacing its target, open handles surviving removal).
+//
+// Any operation can be made to fail on purpose: FailNth(Op::kWrite, 2, EIO)
+// makes the second Write from now on return EIO without doing anything.
+// Every call is counted per operation (Calls), failed ones included.
+//
+// Relative paths and "." resolve against current_directory. The root and
+// current_directory ("/home/sysop" unless changed) exist from the start.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace fakes {
+
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  enum class Op {
+    kStat,
+    kReadLink,
+    kListDirectory,
+    kOpenRead,
+    kCreateTruncate,
+    kCreateExclusive,
+    kRead,
+    kReadAt,
+    kWrite,
+    kStatHandle,
+    kSync,
+    kClose,
+    kRename,
+    kRemove,
+  };
+
+  FakeFileSystem();
+
+  // --- Setting up the disk (parents are created as needed) ---
+  // Creates or replaces a regular file.
+  void AddFile(const std::string& path, std::string contents);
+  void AddDirectory(const std::string& path);
+  // A character device: reads give end of file, writes are accepted and
+  // discarded (like /dev/null).
+  void AddDevice(const std::string& path);
+  void AddSymlink(const std::string& path, const std::string& target);
+  // A read-only file opens for reading but not for writing (EACCES); in a
+  // read-only directory nothing can be created, renamed or removed.
+  void SetReadOnly(const std::string& path);
+  void SetMtimeNs(const std::string& path, std::int64_t mtime_ns);
+
+  // --- Looking at the disk ---
+  // True when the entry exists (a symbolic link itself counts, even dangling).
+  bool Exists(const std::string& path) const;
+  // The contents of a regular file (links followed); a test failure when
+  // there is no such file.
+  std::string Contents(const std::string& path) const;
+  std::int64_t MtimeNs(const std::string& path) const;
+  // Every entry on the disk except "/", as absolute paths, sorted.
+  std::vector<std::string> AllPaths() const;
+  // How many handles are open now (to check that nothing is left open).
+  int OpenHandles() const { return static_cast<int>(handles_.size()); }
+
+  // --- Failure injection and counting ---
+  // The nth call of op from now on (1 = the next one) returns error.
+  void FailNth(Op op, int nth, int error);
+  int Calls(Op op) const;
+
+  // Writes put nothing and fail with ENOSPC while this is set.
+  bool disk_full = false;
+  std::string current_directory = "/home/sysop";
+
+  // --- platform::FileSystem ---
+  int Stat(const std::string& path, platform::FileInfo* info) override;
+  int ReadLink(const std::string& path, std::string* target) override;
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override;
+  int OpenRead(const std::string& path, platform::FileHandle* handle) override;
+  int CreateTruncate(const std::string& path, platform::FileHandle* handle) override;
+  int CreateExclusive(const std::string& path, platform::FileHandle* handle) override;
+  int Read(platform::FileHandle handle, void* buffer, std::size_t n, std::size_t* got) override;
+  int ReadAt(platform::FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
+             std::size_t* got) override;
+  int Write(platform::FileHandle handle, const void* buffer, std::size_t n,
+            std::size_t* put) override;
+  int StatHandle(platform::FileHandle handle, platform::FileInfo* info) override;
+  int Sync(platform::FileHandle handle) override;
+  int Close(platform::FileHandle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+
+ private:
+  enum class Kind { kFile, kDirectory, kDevice, kSymlink };
+  struct Node {
+    Kind kind = Kind::kFile;
+    std::string contents;  // a file's bytes, or a link's target
+    bool read_only = false;
+    std::int64_t mtime_ns = 0;
+    std::uint64_t inode = 0;
+  };
+  struct OpenFile {
+    std::shared_ptr<Node> node;
+    std::uint64_t position = 0;
+    bool writable = false;
+  };
+  struct Injection {
+    Op op;
+    int remaining;
+    int error;
+  };
+
+  // Counts the call and returns the injected error, or 0.
+  int Enter(Op op);
+  // Walks path to an absolute path without links on the way (and without a
+  // link at the end when follow_last). Sets *canonical even when only the
+  // last component is missing; returns 0 or an errno value.
+  int Resolve(const std::string& path, bool follow_last, std::string* canonical) const;
+  std::shared_ptr<Node> Find(const std::string& canonical) const;
+  // The parent directory of a canonical path.
+  static std::string Parent(const std::string& canonical);
+  // Resolves for a mutation of the entry's parent directory.
+  int CheckParentWritable(const std::string& canonical) const;
+  std::shared_ptr<Node> MakeNode(Kind kind);
+  // Creates the directories of path (for setup only).
+  void MakeParents(const std::string& canonical);
+  std::string Absolute(const std::string& path) const;
+  int Create(const std::string& path, bool exclusive, platform::FileHandle* handle);
+  void Touch(Node* node) { node->mtime_ns = (clock_ns_ += 1'000'000); }
+  platform::FileInfo InfoOf(const Node& node) const;
+  OpenFile* HandleOf(platform::FileHandle handle);
+
+  std::map<std::string, std::shared_ptr<Node>> nodes_;  // canonical path → node
+  std::map<platform::FileHandle, OpenFile> handles_;
+  std::vector<Injection> injections_;
+  std::map<Op, int> calls_;
+  platform::FileHandle next_handle_ = 3;
+  std::uint64_t next_inode_ = 1;
+  std::int64_t clock_ns_ = 1'700'000'000'000'000'000;
+};
+
+}  // namespace fakes

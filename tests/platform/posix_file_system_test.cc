@@ -1,0 +1,180 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+// Each test works in a fresh directory of its own under the temp directory.
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tnbul-fs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  PosixFileSystem fs;
+  std::string dir;
+};
+
+TEST_F(PosixFileSystemTest, WriteThenReadBack) {
+  FileHandle out;
+  ASSERT_EQ(fs.CreateTruncate(Path("b.txt"), &out), 0);
+  std::size_t put = 0;
+  ASSERT_EQ(fs.Write(out, "hello\r\n", 7, &put), 0);
+  EXPECT_EQ(put, 7u);
+  EXPECT_EQ(fs.Sync(out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+  EXPECT_EQ(Get("b.txt"), "hello\r\n");
+
+  FileHandle in;
+  ASSERT_EQ(fs.OpenRead(Path("b.txt"), &in), 0);
+  char buffer[16];
+  std::size_t got = 0;
+  ASSERT_EQ(fs.ReadAt(in, 2, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "llo\r\n");
+  ASSERT_EQ(fs.Read(in, buffer, 3, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "hel");
+  FileInfo info;
+  ASSERT_EQ(fs.StatHandle(in, &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kRegular);
+  EXPECT_EQ(info.size, 7u);
+  EXPECT_EQ(fs.Close(in), 0);
+}
+
+TEST_F(PosixFileSystemTest, CreateTruncateReplacesCreateExclusiveRefuses) {
+  Put("b.txt", "old and long");
+  FileHandle out;
+  ASSERT_EQ(fs.CreateTruncate(Path("b.txt"), &out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+  EXPECT_EQ(Get("b.txt"), "");
+  EXPECT_EQ(fs.CreateExclusive(Path("b.txt"), &out), EEXIST);
+  ASSERT_EQ(fs.CreateExclusive(Path("new.tmp"), &out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+}
+
+TEST_F(PosixFileSystemTest, HandlesAreCloseOnExecAndReadOpensReadOnly) {
+  Put("TARNOVEL.DAT", "x");
+  FileHandle in;
+  ASSERT_EQ(fs.OpenRead(Path("TARNOVEL.DAT"), &in), 0);
+  EXPECT_EQ(fcntl(in, F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_NE(fcntl(in, F_GETFD) & FD_CLOEXEC, 0);
+  std::size_t put = 0;
+  EXPECT_EQ(fs.Write(in, "y", 1, &put), EBADF);
+  EXPECT_EQ(fs.Close(in), 0);
+  EXPECT_EQ(Get("TARNOVEL.DAT"), "x");
+
+  FileHandle out;
+  ASSERT_EQ(fs.CreateTruncate(Path("o"), &out), 0);
+  EXPECT_NE(fcntl(out, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(fs.Close(out), 0);
+}
+
+TEST_F(PosixFileSystemTest, NewFilesTakeTheUmask) {
+  mode_t old_mask = umask(022);
+  FileHandle out;
+  ASSERT_EQ(fs.CreateTruncate(Path("t"), &out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+  ASSERT_EQ(fs.CreateExclusive(Path("e"), &out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+  umask(old_mask);
+  struct stat st;
+  ASSERT_EQ(stat(Path("t").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(stat(Path("e").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(PosixFileSystemTest, StatKindsAndErrors) {
+  Put("f", "abc");
+  FileInfo info;
+  ASSERT_EQ(fs.Stat(Path("f"), &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kRegular);
+  EXPECT_EQ(info.size, 3u);
+  EXPECT_GT(info.mtime_ns, 0);
+  ASSERT_EQ(fs.Stat(dir, &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kDirectory);
+  ASSERT_EQ(fs.Stat("/dev/null", &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kOther);
+  EXPECT_EQ(fs.Stat(Path("none"), &info), ENOENT);
+  EXPECT_EQ(fs.Stat(Path("f/below"), &info), ENOTDIR);
+  FileHandle handle;
+  EXPECT_EQ(fs.OpenRead(Path("none"), &handle), ENOENT);
+  EXPECT_EQ(fs.CreateTruncate(Path("nodir/x"), &handle), ENOENT);
+  EXPECT_EQ(fs.CreateTruncate(dir, &handle), EISDIR);
+}
+
+TEST_F(PosixFileSystemTest, ListDirectoryAndLinks) {
+  Put("A.TXT", "");
+  std::filesystem::create_directory(Path("sub"));
+  ASSERT_EQ(symlink("A.TXT", Path("link").c_str()), 0);
+  std::vector<std::string> names;
+  ASSERT_EQ(fs.ListDirectory(dir, &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "link", "sub"}));
+  EXPECT_EQ(fs.ListDirectory(Path("A.TXT"), &names), ENOTDIR);
+  EXPECT_EQ(fs.ListDirectory(Path("none"), &names), ENOENT);
+
+  std::string target;
+  ASSERT_EQ(fs.ReadLink(Path("link"), &target), 0);
+  EXPECT_EQ(target, "A.TXT");
+  EXPECT_EQ(fs.ReadLink(Path("A.TXT"), &target), EINVAL);
+  std::string long_target(1000, 'z');
+  ASSERT_EQ(symlink(long_target.c_str(), Path("long").c_str()), 0);
+  ASSERT_EQ(fs.ReadLink(Path("long"), &target), 0);
+  EXPECT_EQ(target, long_target);
+}
+
+TEST_F(PosixFileSystemTest, RenameAndRemove) {
+  Put("b.tmp", "new");
+  Put("BULL.TXT", "old");
+  ASSERT_EQ(fs.Rename(Path("b.tmp"), Path("BULL.TXT")), 0);
+  EXPECT_EQ(Get("BULL.TXT"), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path("b.tmp")));
+  EXPECT_EQ(fs.Rename(Path("none"), Path("x")), ENOENT);
+  ASSERT_EQ(fs.Remove(Path("BULL.TXT")), 0);
+  EXPECT_EQ(fs.Remove(Path("BULL.TXT")), ENOENT);
+  std::filesystem::create_directory(Path("sub"));
+  EXPECT_EQ(fs.Remove(Path("sub")), EISDIR);
+}
+
+TEST_F(PosixFileSystemTest, DeviceAcceptsWrites) {
+  FileHandle out;
+  ASSERT_EQ(fs.CreateTruncate("/dev/null", &out), 0);
+  std::size_t put = 0;
+  EXPECT_EQ(fs.Write(out, "abc", 3, &put), 0);
+  EXPECT_EQ(put, 3u);
+  EXPECT_EQ(fs.Close(out), 0);
+}
+
+TEST_F(PosixFileSystemTest, FullDeviceReportsNoSpace) {
+  FileHandle out;
+  if (fs.CreateTruncate("/dev/full", &out) != 0) GTEST_SKIP() << "no /dev/full here";
+  std::size_t put = 99;
+  EXPECT_EQ(fs.Write(out, "abc", 3, &put), ENOSPC);
+  EXPECT_EQ(put, 0u);
+  EXPECT_EQ(fs.Close(out), 0);
+}
+
+}  // namespace
+}  // namespace platform
