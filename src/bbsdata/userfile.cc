@@ -67,7 +67,8 @@ void LoadUser(std::int32_t index) {
 
   std::size_t got = 0;
   std::uint64_t offset = std::uint64_t{kUserRecordSize} * static_cast<std::uint32_t>(UserIndex);
-  int error = platform::Files().ReadAt(UserFile, offset, CurrentUser.data(), CurrentUser.size(), &got);
+  int error =
+      platform::Files().ReadAt(UserFile, offset, CurrentUser.data(), CurrentUser.size(), &got);
   if (error != 0) StopOnErrno(error, platform::FileOperation::kRead, kReadUserRecordSite);
   if (got < CurrentUser.size()) {
     driver::StopOnFailure(platform::kShortRecordRead, kReadUserRecordSite);

@@ -14,7 +14,7 @@ Screen the_screen;
 struct TerminalState {
   bool on_terminal = false;
   RenderOptions options;
-  Frame drawn{};         // what the terminal shows
+  Frame drawn{};           // what the terminal shows
   bool drawn_any = false;  // a first frame has gone out
   bool bell_pending = false;
   std::uint64_t last_draw_millis = 0;
@@ -28,8 +28,7 @@ TerminalState state;
 
 void Draw() {
   state.out.clear();
-  RenderFrame(state.drawn_any ? &state.drawn : nullptr, the_screen.rows, state.options,
-              &state.out);
+  RenderFrame(state.drawn_any ? &state.drawn : nullptr, the_screen.rows, state.options, &state.out);
   if (state.bell_pending) state.out.push_back('\a');
   state.drawn = the_screen.rows;
   state.drawn_any = true;
@@ -40,6 +39,9 @@ void Draw() {
 
 void TakeBreak() {
   state.break_taken = true;
+  // The terminal itself echoed "^C" where its cursor stood, so what it shows
+  // is no longer known: the next draw starts afresh.
+  state.drawn_any = false;
   PutChar('^');
   PutChar('C');
   PutChar('\r');
@@ -56,7 +58,9 @@ void TakeBreak() {
 
 void StartConsole() {
   ResetScreen(the_screen);
-  state.on_terminal = platform::Proc().StdoutIsTerminal();
+  // A dumb terminal cannot address its cursor: it gets the transcript.
+  const auto term = platform::Env().Get("TERM");
+  state.on_terminal = platform::Proc().StdoutIsTerminal() && !(term.has_value() && *term == "dumb");
   // Any non-empty NO_COLOR asks for no colour.
   const auto no_color = platform::Env().Get("NO_COLOR");
   state.options.colour = !(no_color.has_value() && !no_color->empty());

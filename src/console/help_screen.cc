@@ -8,7 +8,8 @@ namespace console {
 // built from them at compile time, and the span check proves they fit.
 constexpr char kNoticeLine[] =
     "Ranks the board's users in nine top-50 tables and writes bulletins from them.";
-constexpr char kContactLine[] = "Report problems and suggestions as described in the project's README.";
+constexpr char kContactLine[] =
+    "Report problems and suggestions as described in the project's README.";
 
 namespace {
 
@@ -105,9 +106,8 @@ constexpr Image BuildImage() {
       const std::size_t i = static_cast<std::size_t>(c - span.first);
       const char ch = i < span.text.size() ? span.text[i] : span.fill;
       const std::size_t at =
-          kHelpScreenHeaderBytes +
-          2 * (kHelpScreenWidth * static_cast<std::size_t>(span.row - 1) +
-               static_cast<std::size_t>(c - 1));
+          kHelpScreenHeaderBytes + 2 * (kHelpScreenWidth * static_cast<std::size_t>(span.row - 1) +
+                                        static_cast<std::size_t>(c - 1));
       image[at] = static_cast<std::uint8_t>(ch);
       image[at + 1] = span.attribute;
     }

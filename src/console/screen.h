@@ -53,8 +53,8 @@ class RowHistory {
 
 struct Screen {
   Frame rows{};
-  int cursor_column = 1;  // 1-based
-  int cursor_row = 1;     // 1-based
+  int cursor_column = 1;                     // 1-based
+  int cursor_row = 1;                        // 1-based
   std::uint8_t attribute = kStartAttribute;  // CurrentAttribute
   RowHistory scrolled_off;
   // A cell, the cursor or the history changed since the last draw; cleared

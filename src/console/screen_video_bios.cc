@@ -24,8 +24,8 @@ std::uint8_t ScreenVideoBios::ReadDisplayStatus() {
   return status_;
 }
 
-void ScreenVideoBios::WriteCell(std::uint16_t segment, std::uint16_t offset,
-                                std::uint8_t character, std::uint8_t attribute) {
+void ScreenVideoBios::WriteCell(std::uint16_t segment, std::uint16_t offset, std::uint8_t character,
+                                std::uint8_t attribute) {
   if (segment != kColourSegment) return;
   PokeCellOn(TheScreen(), offset / 2, Cell{character, attribute});
 }

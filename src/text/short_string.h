@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,13 @@ class ShortString {
 
   friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ShortString& a, const char* b) {
+    return a.view() == std::string_view(b);
+  }
+  // For test diagnostics: the bytes as they are.
+  friend std::ostream& operator<<(std::ostream& out, const ShortString& s) {
+    return out.write(s.data(), static_cast<std::streamsize>(s.size()));
+  }
 
  private:
   std::uint8_t length_ = 0;

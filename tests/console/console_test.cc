@@ -100,6 +100,14 @@ TEST_F(ConsoleTest, NoColorDrawsGlyphsWithoutColours) {
   EXPECT_TRUE(out.ends_with("\x1b[1;2H\x1b[?25h"));
 }
 
+TEST_F(ConsoleTest, ADumbTerminalGetsTheTranscript) {
+  host.environment.variables["TERM"] = "dumb";
+  Start(true);
+  WritePiped("|12plain");
+  StopConsole();
+  EXPECT_EQ(TakeOutput(), "plain\n");
+}
+
 TEST_F(ConsoleTest, AnEmptyNoColorStillAllowsColours) {
   host.environment.variables["NO_COLOR"] = "";
   Start(true);
@@ -177,8 +185,12 @@ TEST_F(ConsoleTest, KeyboardBreakWithoutAHandlerEndsWith255AfterTheFinalFlush) {
   }
   EXPECT_EQ(TheScreen().At(2, 1).character, '^');
   EXPECT_EQ(TheScreen().At(3, 1).character, 'C');
+  // The terminal echoed its own "^C" somewhere, so the final frame is drawn
+  // afresh over a cleared terminal.
   const std::string out = TakeOutput();
-  EXPECT_NE(out.find("\x1b[1;2H\x1b[0;37;40m^C"), std::string::npos);
+  const std::size_t redraw = out.rfind("\x1b[2J");
+  ASSERT_NE(redraw, std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;1H\x1b[0;37;40mx^C ", redraw), std::string::npos);
   EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2;1H\x1b[?25h"));
 }
 

@@ -161,16 +161,15 @@ bool ParseField(std::string_view s, std::int64_t min, std::int64_t max, int bits
     return false;
   }
   if (hex ? (*v >> bits) != 0 : (*v < min || *v > max)) {
-    *why = std::string(s) + " is out of range " + std::to_string(min) + " to " +
-           std::to_string(max);
+    *why =
+        std::string(s) + " is out of range " + std::to_string(min) + " to " + std::to_string(max);
     return false;
   }
   *value = *v;
   return true;
 }
 
-bool ParseOffset(std::string_view s, std::uint64_t limit, std::uint64_t* offset,
-                 std::string* why) {
+bool ParseOffset(std::string_view s, std::uint64_t limit, std::uint64_t* offset, std::string* why) {
   std::int64_t v = 0;
   if (!ParseField(s, 0, static_cast<std::int64_t>(limit) - 1, 62, &v, why)) return false;
   if (static_cast<std::uint64_t>(v) >= limit) {
@@ -234,7 +233,8 @@ bool ParseText(const std::vector<Token>& tokens, std::size_t capacity, std::stri
   }
   if (tokens[0].text.size() > capacity) {
     *why = "the text is " + std::to_string(tokens[0].text.size()) + " characters, more than the " +
-           std::to_string(capacity) + " of the field (use Raw for a length byte that reaches past it)";
+           std::to_string(capacity) +
+           " of the field (use Raw for a length byte that reaches past it)";
     return false;
   }
   *text = tokens[0].text;
@@ -265,7 +265,8 @@ void ApplyFileOptions(const FileOptions& options, BoardFile* file) {
   if (options.size) file->bytes.resize(*options.size, 0);
   for (const auto& [offset, bytes] : options.raw) {
     if (offset + bytes.size() > file->bytes.size()) file->bytes.resize(offset + bytes.size(), 0);
-    std::copy(bytes.begin(), bytes.end(), file->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(bytes.begin(), bytes.end(),
+              file->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   }
   file->present = options.present;
 }
@@ -295,7 +296,8 @@ bool ParseFlagElement(std::string_view s, int* element, std::string* why) {
     *element = static_cast<int>(v);
     return true;
   }
-  *why = "'" + std::string(s) + "' is no FlagSet element (a condition name such as RL or JJ, or 0-23)";
+  *why =
+      "'" + std::string(s) + "' is no FlagSet element (a condition name such as RL or JJ, or 0-23)";
   return false;
 }
 
@@ -443,23 +445,33 @@ bool Parser::UserField(std::string_view key, std::optional<std::string_view> ind
     bool is_signed;
   };
   static constexpr NumberField kNumbers[] = {
-      {"StatusByte", uo::kStatusByte, 1, false}, {"StatS", uo::kStatS, 4, true},
-      {"StatJ", uo::kStatJ, 4, true},            {"StatK", uo::kStatK, 4, true},
-      {"ValueT", uo::kValueT, 2, true},          {"StatU", uo::kStatU, 2, false},
-      {"StatD", uo::kStatD, 2, false},           {"StatC", uo::kStatC, 2, false},
-      {"StatP", uo::kStatP, 2, false},           {"ValueK", uo::kValueK, 1, false},
-      {"ValueL", uo::kValueL, 1, false},         {"LevelS", uo::kLevelS, 1, false},
-      {"LevelD", uo::kLevelD, 1, false},         {"TimeX", uo::kTimeX, 4, true},
+      {"StatusByte", uo::kStatusByte, 1, false},
+      {"StatS", uo::kStatS, 4, true},
+      {"StatJ", uo::kStatJ, 4, true},
+      {"StatK", uo::kStatK, 4, true},
+      {"ValueT", uo::kValueT, 2, true},
+      {"StatU", uo::kStatU, 2, false},
+      {"StatD", uo::kStatD, 2, false},
+      {"StatC", uo::kStatC, 2, false},
+      {"StatP", uo::kStatP, 2, false},
+      {"ValueK", uo::kValueK, 1, false},
+      {"ValueL", uo::kValueL, 1, false},
+      {"LevelS", uo::kLevelS, 1, false},
+      {"LevelD", uo::kLevelD, 1, false},
+      {"TimeX", uo::kTimeX, 4, true},
   };
   for (const NumberField& f : kNumbers) {
     if (!SameName(key, f.name)) continue;
     int bits = 8 * f.bytes;
     std::int64_t min = f.is_signed ? -(std::int64_t{1} << (bits - 1)) : 0;
-    std::int64_t max = f.is_signed ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
+    std::int64_t max =
+        f.is_signed ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
     std::int64_t v = 0;
-    if (!NoIndex(key, index, why) || !ParseOneInteger(tokens, min, max, bits, &v, why)) return false;
+    if (!NoIndex(key, index, why) || !ParseOneInteger(tokens, min, max, bits, &v, why))
+      return false;
     auto bits_of_v = static_cast<std::uint64_t>(v);
-    for (int i = 0; i < f.bytes; ++i) u[f.offset + i] = static_cast<std::uint8_t>(bits_of_v >> (8 * i));
+    for (int i = 0; i < f.bytes; ++i)
+      u[f.offset + i] = static_cast<std::uint8_t>(bits_of_v >> (8 * i));
     return true;
   }
 
@@ -546,7 +558,8 @@ bool Parser::UserField(std::string_view key, std::optional<std::string_view> ind
       *why = "Raw needs an offset: Raw[0x177] = 02";
       return false;
     }
-    if (!ParseOffset(*index, bd::kUserRecordSize, &offset, why) || !ParseBytes(tokens, &bytes, why)) {
+    if (!ParseOffset(*index, bd::kUserRecordSize, &offset, why) ||
+        !ParseBytes(tokens, &bytes, why)) {
       return false;
     }
     if (offset + bytes.size() > bd::kUserRecordSize) {
@@ -702,8 +715,8 @@ struct Random {
   std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
 };
 
-constexpr const char* kSyllables[] = {"ka", "lo", "mi", "ra", "den", "tor", "vin", "sa",
-                                      "bel", "jo", "ne", "ric", "ul", "fa", "gor", "wen"};
+constexpr const char* kSyllables[] = {"ka",  "lo", "mi", "ra",  "den", "tor", "vin", "sa",
+                                      "bel", "jo", "ne", "ric", "ul",  "fa",  "gor", "wen"};
 
 std::string RandomWord(Random* r, int syllables) {
   std::string word;
@@ -716,7 +729,8 @@ void FillRandomUser(Random* r, std::uint8_t* u) {
   std::string name = RandomWord(r, 1 + static_cast<int>(r->Below(3))) + " " +
                      RandomWord(r, 1 + static_cast<int>(r->Below(3)));
   bd::WriteString(u, bd::kUserRecordSize, uo::kName, name);
-  bd::WriteString(u, bd::kUserRecordSize, uo::kSecondName, RandomWord(r, 2 + static_cast<int>(r->Below(3))));
+  bd::WriteString(u, bd::kUserRecordSize, uo::kSecondName,
+                  RandomWord(r, 2 + static_cast<int>(r->Below(3))));
   char date[9];
   unsigned month = 1 + r->Below(12), day = 1 + r->Below(28), year = r->Below(100);
   date[0] = static_cast<char>('0' + month / 10);
@@ -734,7 +748,8 @@ void FillRandomUser(Random* r, std::uint8_t* u) {
   for (int b = 0; b < 3; ++b) u[uo::kFlagSet + b] = static_cast<std::uint8_t>(bits >> (8 * b));
   u[uo::kStatusByte] = r->Below(20) == 0 ? bd::kStatusExcluded : 0;
   std::uint64_t letters = r->Next() & r->Next() & 0x07FFFFFEull;  // "A" to "Z"
-  for (int b = 0; b < 4; ++b) u[uo::kLetterFlags + b] = static_cast<std::uint8_t>(letters >> (8 * b));
+  for (int b = 0; b < 4; ++b)
+    u[uo::kLetterFlags + b] = static_cast<std::uint8_t>(letters >> (8 * b));
   for (int i = 0; i < 25; ++i) {
     u[uo::kListVV + i] = r->Below(4) == 0 ? static_cast<std::uint8_t>(1 + r->Below(255)) : 0;
   }
@@ -753,7 +768,8 @@ void FillRandomUser(Random* r, std::uint8_t* u) {
   u[uo::kValueK] = static_cast<std::uint8_t>(r->Below(256));
   u[uo::kValueL] = static_cast<std::uint8_t>(r->Below(256));
   static constexpr std::uint8_t kLevels[] = {10, 20, 30, 50, 100, 200, 255};
-  u[uo::kLevelS] = r->Below(4) == 0 ? static_cast<std::uint8_t>(r->Below(256)) : kLevels[r->Below(7)];
+  u[uo::kLevelS] =
+      r->Below(4) == 0 ? static_cast<std::uint8_t>(r->Below(256)) : kLevels[r->Below(7)];
   u[uo::kLevelD] = static_cast<std::uint8_t>(r->Below(256));
   // 2000-01-01 to 2026-01-01.
   bd::WriteS32(u, uo::kTimeX, static_cast<std::int32_t>(946'684'800 + r->Below(820'540'800)));
@@ -799,10 +815,12 @@ bool AppendRandomUsers(Board* board, std::uint32_t count, std::uint64_t seed, st
   // Random records follow the whole records; a trailing piece is dropped.
   std::size_t start = first * bd::kUserRecordSize;
   board->users.bytes.resize(start + std::size_t{count} * bd::kUserRecordSize, 0);
-  std::fill(board->users.bytes.begin() + static_cast<std::ptrdiff_t>(start), board->users.bytes.end(), 0);
+  std::fill(board->users.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+            board->users.bytes.end(), 0);
   Random random{seed};
   for (std::uint32_t i = 0; i < count; ++i) {
-    FillRandomUser(&random, board->users.bytes.data() + start + std::size_t{i} * bd::kUserRecordSize);
+    FillRandomUser(&random,
+                   board->users.bytes.data() + start + std::size_t{i} * bd::kUserRecordSize);
   }
   return true;
 }
@@ -814,8 +832,8 @@ bool SetDataDir(Board* board, std::string_view data_dir) {
   }
   // Clear the old characters so that the record shows only the new text.
   std::fill_n(board->system.bytes.begin() + bd::system_offset::kDataDir, 256, 0);
-  bd::WriteString(board->system.bytes.data(), board->system.bytes.size(), bd::system_offset::kDataDir,
-                  data_dir);
+  bd::WriteString(board->system.bytes.data(), board->system.bytes.size(),
+                  bd::system_offset::kDataDir, data_dir);
   return true;
 }
 

@@ -1,0 +1,163 @@
+// Whole runs of the program on the fake host: the command line, RunConfig
+// lines 1 and 2, the fatal errors and a complete run.
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bbsdata/homedir.h"
+#include "bbsdata/userfile.h"
+#include "boardwriter/boardwriter.h"
+#include "console/console.h"
+#include "console/screen_video_bios.h"
+#include "fakes/fake_host.h"
+
+namespace {
+
+// The bytes of one screen row, trailing blanks cut.
+std::string RowText(int row) {
+  std::string text;
+  for (int column = 1; column <= console::kColumns; ++column) {
+    text.push_back(static_cast<char>(console::TheScreen().At(column, row).character));
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::uint8_t AttributeAt(int column, int row) {
+  return console::TheScreen().At(column, row).attribute;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() {
+    platform::CurrentHost().video = &video_;
+    // A run that ended early leaves its files open, as a real process would;
+    // forget them before the next run on a new fake disk.
+    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
+    bbsdata::CloseUserFile();
+  }
+
+  // Runs the program with the arguments; returns its exit code.
+  int Run(std::initializer_list<const char*> arguments) {
+    std::vector<const char*> argv = {"tnbul"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    try {
+      driver::RunProgram(static_cast<int>(argv.size()), argv.data());
+    } catch (const fakes::FakeExit& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "the run did not end through the process exit";
+    return -1;
+  }
+
+  // Writes the board of a description into a fake directory.
+  void AddBoard(const std::string& dir, const std::string& description) {
+    std::string error;
+    boardwriter::Board board = boardwriter::ParseBoard(description, &error);
+    ASSERT_EQ(error, "");
+    host_.files.AddFile(dir + "/TARNOVEL.DAT", boardwriter::AsString(board.system));
+    host_.files.AddFile(dir + "/USERS.DAT", boardwriter::AsString(board.users));
+  }
+
+  fakes::FakeHost host_;
+  console::ScreenVideoBios video_;
+};
+
+constexpr char kSmallBoard[] = R"(
+[system]
+DataDir = "/srv/bbs/"
+[user]
+Name = "anna karenina"
+StatP = 7
+LevelS = 30
+[user]
+Name = "boris"
+StatP = 9
+LevelS = 10
+)";
+
+TEST_F(RunTest, WrongArgumentCountShowsHelpAndMessageInRow18) {
+  for (auto arguments : {std::initializer_list<const char*>{},
+                         std::initializer_list<const char*>{"A.CFG", "B.CFG"}}) {
+    EXPECT_EQ(Run(arguments), 1);
+    EXPECT_EQ(RowText(2).substr(0, 30), "\xB2 TNBUL v1.00 - Tarnovel Top U");
+    EXPECT_EQ(RowText(18), "\xFE ERROR   - Invalid number of command line parameters");
+    EXPECT_EQ(AttributeAt(1, 18), 0x09);
+    EXPECT_EQ(AttributeAt(3, 18), 0x0B);
+    EXPECT_EQ(AttributeAt(13, 18), 0x03);
+    EXPECT_EQ(console::TheScreen().cursor_row, 19);
+    EXPECT_EQ(console::TheScreen().cursor_column, 1);
+  }
+}
+
+TEST_F(RunTest, MissingRunConfigIsNamedUpperCasedWithoutSpaces) {
+  EXPECT_EQ(Run({"run cfg.txt"}), 1);
+  EXPECT_EQ(RowText(18), "\xFE ERROR   - Couldn't find RUNCFG.TXT");
+}
+
+TEST_F(RunTest, MissingTarnovelDatNamesTheHomeDirectory) {
+  host_.files.AddFile("/home/sysop/run.cfg", "S10\r\n\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 1);
+  // No variable is set and the fake root holds no TARNOVEL.DAT, so the home
+  // directory is the program's own.
+  EXPECT_EQ(RowText(18), "\xFE ERROR   - Couldn't find /opt/tnbul/bin/TARNOVEL.DAT");
+}
+
+TEST_F(RunTest, Line2ReplacesTheHomeDirectoryUpperCasedWithABackslash) {
+  host_.environment.variables["TNBUL_DRIVE_C"] = "/mnt/c";
+  host_.files.AddDirectory("/mnt/c/bbs");
+  host_.files.AddFile("/home/sysop/run.cfg", "S10\r\n c:\\bbs \r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 1);
+  EXPECT_EQ(bbsdata::HomeDir, "C:\\BBS\\");
+  EXPECT_EQ(RowText(18), "\xFE ERROR   - Couldn't find C:\\BBS\\TARNOVEL.DAT");
+}
+
+TEST_F(RunTest, InclusionLineIsKeptExactlyAsRead) {
+  AddBoard("/srv/bbs", kSmallBoard);
+  host_.files.AddFile("/home/sysop/run.cfg", "  s20 & gf \r\n/srv/bbs\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 0);
+  EXPECT_EQ(driver::InclusionAcs, "  s20 & gf ");
+}
+
+TEST_F(RunTest, CompleteRunWritesTheBulletinAndEndsWithDone) {
+  AddBoard("/srv/bbs", kSmallBoard);
+  host_.files.AddFile("/home/sysop/top.tpl", "1st ~PN01{10|\r\n2nd ~PN02}08|\r\n");
+  host_.files.AddFile("/home/sysop/run.cfg", "S20\r\n/srv/bbs\r\n; comment\r\ntop.tpl top.txt\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 0);
+  EXPECT_EQ(host_.files.Contents("/home/sysop/TOP.TXT"),
+            "1st Anna Karen|\r\n2nd   <none>|\r\n");
+  EXPECT_EQ(RowText(7), "Building statistics [100%]");
+  EXPECT_EQ(RowText(9), "Created: TOP.TXT");
+  EXPECT_EQ(RowText(12), "Done.");
+  EXPECT_EQ(AttributeAt(1, 12), 0x0A);
+  EXPECT_EQ(console::CurrentAttribute(), 0x07);
+}
+
+TEST_F(RunTest, EmptyRunConfigRanksEveryoneAndWritesNothing) {
+  host_.environment.variables["TARNOVEL"] = "/srv/bbs";
+  AddBoard("/srv/bbs", kSmallBoard);
+  host_.files.AddFile("/home/sysop/run.cfg", "");
+  EXPECT_EQ(Run({"run.cfg"}), 0);
+  EXPECT_EQ(bbsdata::HomeDir, "/srv/bbs\\");
+  EXPECT_EQ(RowText(11), "Done.");
+}
+
+TEST_F(RunTest, ShortSystemFileStopsWithFailure100) {
+  host_.files.AddFile("/srv/bbs/TARNOVEL.DAT", std::string(9470, '\0'));
+  host_.files.AddFile("/home/sysop/run.cfg", "\r\n/srv/bbs\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 100);
+  EXPECT_NE(host_.process.stdout_bytes.find("Runtime error 100 at 0002:"), std::string::npos)
+      << host_.process.stdout_bytes;
+}
+
+TEST_F(RunTest, KeyboardBreakEndsWith255AfterTheNextConsoleWrite) {
+  AddBoard("/srv/bbs", kSmallBoard);
+  host_.files.AddFile("/home/sysop/run.cfg", "\r\n/srv/bbs\r\n");
+  host_.process.break_requested = true;
+  EXPECT_EQ(Run({"run.cfg"}), 255);
+  // The banner's first write is the one that notices the break.
+  EXPECT_EQ(RowText(2).substr(0, 2), "^C");
+}
+
+}  // namespace
