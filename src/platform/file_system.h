@@ -42,7 +42,9 @@ class FileSystem {
   virtual int OpenRead(const std::string& path, FileHandle* handle) = 0;
   // Opens for writing, creating or truncating (O_WRONLY|O_CREAT|O_TRUNC).
   virtual int CreateTruncate(const std::string& path, FileHandle* handle) = 0;
-  // Creates a new file that must not exist yet (O_EXCL), mode 0644 less umask.
+  // Creates a new file that must not exist yet (O_EXCL), mode 0666 less umask,
+  // like CreateTruncate, so a bulletin replaced through a temporary file gets
+  // the mode that a directly created one would.
   virtual int CreateExclusive(const std::string& path, FileHandle* handle) = 0;
 
   // Reads up to n bytes at the current position; *got is 0 at the end.

@@ -12,7 +12,8 @@ class Process {
   virtual bool StdoutIsTerminal() = 0;
   // Writes bytes to standard output, all of them (retrying short writes).
   virtual void WriteStdout(std::string_view bytes) = 0;
-  // Arranges for SIGINT to set the break flag instead of killing the process.
+  // Arranges for SIGINT to set the break flag instead of killing the process,
+  // and for a closed pipe to fail the write instead of killing it.
   virtual void InstallBreakHandler() = 0;
   // True once a keyboard break arrived; the flag stays set.
   virtual bool BreakRequested() = 0;

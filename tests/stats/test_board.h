@@ -18,8 +18,8 @@
 namespace testboard {
 
 struct UserSpec {
-  std::string name;
-  std::string second_name;
+  std::string name{};
+  std::string second_name{};
   std::uint16_t p = 0, c = 0, d = 0, u = 0;
   std::int32_t s = 0, k = 0, j = 0;
   std::uint8_t status = 0;

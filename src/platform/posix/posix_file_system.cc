@@ -90,7 +90,7 @@ int PosixFileSystem::CreateTruncate(const std::string& path, FileHandle* handle)
 }
 
 int PosixFileSystem::CreateExclusive(const std::string& path, FileHandle* handle) {
-  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL, 0644, handle);
+  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
 }
 
 int PosixFileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {

@@ -34,6 +34,9 @@ void PosixProcess::InstallBreakHandler() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
+  // A reader that goes away (tnbul | head, a FIFO bulletin) must give a
+  // failed write that the run reports, not a silent death by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool PosixProcess::BreakRequested() { return break_flag != 0; }
