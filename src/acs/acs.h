@@ -15,7 +15,10 @@ void NextAcsToken(text::ShortString* s, text::ShortString* token);
 // Runs the test that the first character of a condition text chooses.
 bool AcsTest(const text::ShortString& condition);
 // Conference condition C: the EntryAcs of the conference letter in
-// DataDir + "CONFRENC.DAT"; true when that file is missing.
+// DataDir + "CONFRENC.DAT"; true when that file is missing. A C without a
+// letter from "@" to "Z", or one whose conference is already being
+// evaluated (a cycle through the entries), is false. A failed open, read or
+// close of the file stops the run.
 bool ConferenceOk(const text::ShortString& condition);
 
 }  // namespace acs

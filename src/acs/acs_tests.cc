@@ -61,7 +61,8 @@ ShortString Copy(const ShortString& s, std::size_t first, std::size_t count) {
 
 bool AcsTestA(const ShortString& condition) {
   // A failed read of the minimum gives -1, that is 65535, on purpose.
-  std::uint16_t minimum = Unsigned16(static_cast<std::uint32_t>(text::StrToIntDef(ArgumentOf(condition))));
+  std::uint16_t minimum =
+      Unsigned16(static_cast<std::uint32_t>(text::StrToIntDef(ArgumentOf(condition))));
 
   ShortString birth_date = bbsdata::BirthDate(bbsdata::CurrentUser);
   auto part = [](const ShortString& digits) {
@@ -136,7 +137,7 @@ bool AcsTestR(const ShortString& condition) {
     int element;
   };
   static constexpr RestrictionBit kBits[] = {
-      {'L', 0}, {'C', 1}, {'V', 2}, {'U', 3}, {'A', 4},  {'*', 5},  {'P', 6},
+      {'L', 0}, {'C', 1}, {'V', 2}, {'U', 3},  {'A', 4},  {'*', 5},  {'P', 6},
       {'E', 7}, {'K', 8}, {'M', 9}, {'1', 20}, {'2', 21}, {'3', 22}, {'4', 23},
   };
   std::uint8_t c = 0;
@@ -170,9 +171,9 @@ bool AcsTestX(const ShortString& condition) {
   if (!ReadNumber(condition, &n)) return false;
   platform::Date today = platform::Time().Today();
   std::int32_t stored_day = bbsdata::TimeX(bbsdata::CurrentUser) / 86400;  // toward zero
-  std::int32_t today_day = DaysSince1970(static_cast<std::int16_t>(today.year),
-                                         static_cast<std::int16_t>(today.month),
-                                         static_cast<std::int16_t>(today.day));
+  std::int32_t today_day =
+      DaysSince1970(static_cast<std::int16_t>(today.year), static_cast<std::int16_t>(today.month),
+                    static_cast<std::int16_t>(today.day));
   return stored_day - today_day >= static_cast<std::int32_t>(Signed16(n));
 }
 
@@ -184,8 +185,8 @@ bool AcsTestY(const ShortString& condition) {
 }
 
 bool AcsTestZZ(const ShortString&) {
-  std::int32_t required = bbsdata::LevelRatio(bbsdata::SystemRecord,
-                                              bbsdata::LevelS(bbsdata::CurrentUser));
+  std::int32_t required =
+      bbsdata::LevelRatio(bbsdata::SystemRecord, bbsdata::LevelS(bbsdata::CurrentUser));
   std::int64_t posts = bbsdata::StatP(bbsdata::CurrentUser);
   std::int64_t calls = bbsdata::StatC(bbsdata::CurrentUser);
   // No calls: the quotient counts as 0, as the derived ratio RatioR does, so

@@ -100,7 +100,8 @@ void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordByte
   std::size_t total = 0;
   while (total < record->size()) {
     std::size_t got = 0;
-    int error = platform::Files().Read(handle, record->data() + total, record->size() - total, &got);
+    int error =
+        platform::Files().Read(handle, record->data() + total, record->size() - total, &got);
     if (error != 0) {
       driver::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
                             kReadConferenceRecordSite);

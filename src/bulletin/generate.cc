@@ -43,6 +43,16 @@ text::ShortString NormalisePairLine(const text::ShortString& line) {
   driver::StopOnFailure(number, site);
 }
 
+// The bulletin being written, for the exit cleanup: a failure below the
+// writer (a user record that cannot be read during expansion) ends the run
+// from there, and its temporary file must not stay behind.
+BulletinFile* pending_bulletin = nullptr;
+
+void AbandonPendingBulletin() {
+  if (pending_bulletin != nullptr) pending_bulletin->Abandon();
+  pending_bulletin = nullptr;
+}
+
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name) {
   // One template and one bulletin are open at a time, each with its own
   // fixed buffer.
@@ -51,6 +61,8 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   driver::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate);
   // A failed create has already cleaned up after itself.
   driver::CheckFailure(bulletin.Create(output_name.view()), kCreateBulletin);
+  pending_bulletin = &bulletin;
+  driver::SetExitCleanup(AbandonPendingBulletin);
   for (;;) {
     bool at_end = false;
     if (std::uint8_t number = template_file.AtEnd(&at_end))
@@ -65,6 +77,8 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   if (std::uint8_t number = template_file.Close())
     StopWritingBulletin(bulletin, number, kCloseTemplate);
   driver::CheckFailure(bulletin.Commit(), kCloseBulletin);
+  driver::SetExitCleanup(nullptr);
+  pending_bulletin = nullptr;
 }
 
 }  // namespace

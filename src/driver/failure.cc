@@ -15,6 +15,14 @@ namespace {
 // The help screen fills rows 1-17; the message starts in row 18.
 constexpr int kRowAboveMessage = 17;
 
+void (*exit_cleanup)() = nullptr;
+
+void RunExitCleanup() {
+  void (*cleanup)() = exit_cleanup;
+  exit_cleanup = nullptr;  // a failure inside the cleanup must not loop
+  if (cleanup != nullptr) cleanup();
+}
+
 void AppendHex4(std::uint16_t value, std::string* out) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out->push_back(kDigits[(value >> shift) & 0x0F]);
@@ -33,7 +41,10 @@ void FatalError(const text::ShortString& message) {
   EndRun(1);
 }
 
+void SetExitCleanup(void (*cleanup)()) { exit_cleanup = cleanup; }
+
 void StopOnFailure(std::uint8_t number, FailureSite site) {
+  RunExitCleanup();
   console::StopConsole();
   std::string line = "Runtime error ";
   line.push_back(static_cast<char>('0' + number / 100));
@@ -50,6 +61,7 @@ void StopOnFailure(std::uint8_t number, FailureSite site) {
 }
 
 void EndRun(int code) {
+  RunExitCleanup();
   console::StopConsole();
   platform::Proc().Exit(code);
   std::abort();

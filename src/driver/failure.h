@@ -31,6 +31,12 @@ inline void CheckFailure(std::uint8_t number, FailureSite site) {
   if (number != 0) StopOnFailure(number, site);
 }
 
+// A step that the early ends (FatalError, StopOnFailure, a keyboard break)
+// run before the process exits, such as removing a half-written temporary
+// file that a failure deep below its writer left behind. One at a time;
+// nullptr removes it. The step runs at most once.
+void SetExitCleanup(void (*cleanup)());
+
 // Stops the console (final flush, terminal restored or transcript written)
 // and ends the process with the code.
 [[noreturn]] void EndRun(int code);

@@ -71,7 +71,7 @@ void RunProgram(int argc, const char* const* argv) {
   CheckCommandLine(argc, argv);
   LoadConfiguration();
   stats::ClearRankTables();
-  stats::BuildStatistics();
+  stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
   bulletin::GenerateBulletins(RunConfig);
   CloseRunFiles();

@@ -18,12 +18,3 @@ void ShowBanner();
 void BuildStatistics(const text::ShortString& inclusion_acs);
 
 }  // namespace stats
-
-namespace stats {
-
-// Transitional, until the driver passes its condition: reads the driver's
-// InclusionAcs (a call upwards that the line above avoids). Remove with its
-// file build_transitional.cc once run.cc calls BuildStatistics(InclusionAcs).
-[[deprecated("call stats::BuildStatistics(InclusionAcs)")]] void BuildStatistics();
-
-}  // namespace stats

@@ -215,6 +215,18 @@ TEST_F(ConditionTest, DaysOfXAgainstToday) {
   EXPECT_FALSE(AcsTestX("X65535"));
 }
 
+TEST_F(ConditionTest, DaysOfXAcrossNewYear) {
+  SetS32(uo::kTimeX, 86400 * DaysSince1970(2026, 1, 1) + 60);  // 2026-01-01 00:01
+  SetToday(2025, 12, 31);
+  EXPECT_TRUE(AcsTestX("X1"));
+  EXPECT_FALSE(AcsTestX("X2"));
+  SetToday(2026, 1, 1);
+  EXPECT_FALSE(AcsTestX("X1"));
+  EXPECT_TRUE(AcsTestX("X0"));
+  SetToday(2026, 1, 2);
+  EXPECT_FALSE(AcsTestX("X0"));
+}
+
 TEST_F(ConditionTest, DaysOfXTruncateTowardZeroBefore1970) {
   SetToday(1970, 1, 1);
   // -86399 s is day 0 when truncated (a floor would make it day -1).

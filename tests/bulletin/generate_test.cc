@@ -266,6 +266,23 @@ TEST_F(GenerateBulletinsTest, ATemplateReadFailureRemovesTheTemporaryFile) {
   ExpectNoTemporaryFile();
 }
 
+TEST_F(GenerateBulletinsTest, AUserReadFailureDuringExpansionRemovesTheTemporaryFile) {
+  // The run stops inside the user file code, below the writer; the exit
+  // cleanup still removes the half-written temporary file.
+  std::string big;
+  for (int i = 0; i < 800; ++i) big += "~PN01" + std::string(250, 'a') + "\r\n";
+  AddHomeFile("big.txt", big);
+  AddHomeFile("OUT.TXT", "old\r\n");
+  host.files.FailNth(Op::kReadAt, 400, EIO);
+  EXPECT_EQ(GenerateExpectingStop("big.txt out.txt"),
+            platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
+  EXPECT_NE(host.process.stdout_bytes.find(" at 0002:"), std::string::npos)
+      << host.process.stdout_bytes;
+  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);  // the temporary file existed
+  EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
+  ExpectNoTemporaryFile();
+}
+
 TEST_F(GenerateBulletinsTest, WritesLargeBulletinsInChunks) {
   std::string big;
   for (int i = 0; i < 800; ++i) big += std::string(255, 'a') + "\r\n";
