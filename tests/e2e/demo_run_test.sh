@@ -58,7 +58,13 @@ run() {
 # --- The demo run ---
 demo="$work/demo"
 make_demo "$demo"
+# The board's files are only read: same bytes and same modification times
+# after the run, even when they are read-only.
+chmod a-w "$demo"/BOARD/*.DAT
+board_before=$(cd "$demo/BOARD" && sha256sum ./*.DAT && stat -c '%n %Y.%y' ./*.DAT)
 run "$demo" DEMO.CFG 0
+board_after=$(cd "$demo/BOARD" && sha256sum ./*.DAT && stat -c '%n %Y.%y' ./*.DAT)
+[ "$board_before" = "$board_after" ] || fail "the board's files changed: $board_after"
 for bulletin in TOPPOST.TXT TOPCALL.TXT TOPFILE.TXT; do
   if [ -f "$demo/BULLETIN/$bulletin" ]; then
     compare "$demo/BULLETIN/$bulletin" "$expected/demo/$bulletin"
