@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "acs/acs_tests.h"
@@ -35,21 +36,34 @@ bool Contains(const ShortString& s, char c) { return s.view().find(c) != std::st
 // alone (the text ended in one) has no condition and leaves the value as it
 // is. With groups_allowed false (inside a group) a "(" is an ordinary
 // condition character.
-void CombineToken(const ShortString& token, bool groups_allowed, bool* value) {
+// The inside of a group token: operator and "(" in front, the closing ")"
+// (or, when the group was never closed, the text's last character) behind.
+ShortString GroupInside(std::string_view token) {
+  if (token.size() <= 3) return ShortString();
+  return ShortString(token.substr(2, token.size() - 3));
+}
+
+// A token's operand: the inside of a group, else the condition text.
+ShortString OperandOf(std::string_view token, bool groups_allowed) {
+  if (groups_allowed && token[1] == '(') return GroupInside(token);
+  return ShortString(token.substr(1));
+}
+
+// `prepared`, when not null, is OperandOf(token, groups_allowed) made
+// beforehand.
+void CombineToken(std::string_view token, const ShortString* prepared, bool groups_allowed,
+                  bool* value) {
   if (token.size() < 2) return;
-  std::uint8_t op = token[0];
+  std::uint8_t op = static_cast<std::uint8_t>(token[0]);
   bool needed = (op == '|') ? !*value : *value;
   if (!needed) return;
 
+  // (Spelt out: "prepared ? *prepared : made" would copy *prepared.)
   bool operand;
   if (groups_allowed && token[1] == '(') {
-    // Operator and "(" in front, the closing ")" (or, when the group was
-    // never closed, the text's last character) behind.
-    ShortString inside;
-    if (token.size() > 3) inside = ShortString(token.view().substr(2, token.size() - 3));
-    operand = AcsGroupOk(inside);
+    operand = prepared != nullptr ? AcsGroupOk(*prepared) : AcsGroupOk(GroupInside(token));
   } else {
-    operand = AcsTest(ShortString(token.view().substr(1)));
+    operand = prepared != nullptr ? AcsTest(*prepared) : AcsTest(ShortString(token.substr(1)));
   }
 
   if (op == '|') {
@@ -59,6 +73,113 @@ void CombineToken(const ShortString& token, bool groups_allowed, bool* value) {
   } else {
     *value = *value && operand;
   }
+}
+
+// A condition string made ready for evaluation: for AcsOk normalised and
+// checked for the "^" and "%" markers, then (for AcsOk and for a group's
+// inside alike) cut into its tokens by NextAcsToken. That work depends on
+// the text alone, yet the statistics pass asks the same inclusion condition
+// (and the same conference conditions) for every user of the board; so the
+// result is kept for the last few strings, and a user costs only the tests.
+struct PreparedAcs {
+  enum class Marker : std::uint8_t { kNone, kTrue, kFalse };
+  bool ready = false;      // prepared from key
+  ShortString key;         // the text as passed in
+  bool top_level = false;  // an AcsOk text, or the inside of a group
+  Marker marker = Marker::kNone;
+  int pins = 0;  // evaluations of this text under way (it must stay put)
+  // Token i is text[start[i], start[i + 1]). Every token takes at least one
+  // character of the text, and adds at most the "&" put in front of it.
+  std::uint16_t count = 0;
+  std::array<std::uint16_t, ShortString::kCapacity + 2> start;
+  std::array<char, 2 * ShortString::kCapacity + 2> text;
+  // The operands of the first tokens, ready to be handed to the tests.
+  static constexpr std::size_t kOperandsKept = 8;
+  std::array<ShortString, kOperandsKept> operands;
+
+  std::string_view Token(std::size_t i) const {
+    return std::string_view(text.data() + start[i], start[i + 1] - start[i]);
+  }
+};
+
+void Prepare(const ShortString& s, bool top_level, PreparedAcs* p) {
+  p->ready = true;
+  p->key = s;
+  p->top_level = top_level;
+  p->marker = PreparedAcs::Marker::kNone;
+  p->count = 0;
+  p->start[0] = 0;
+  ShortString w = s;
+  if (top_level) {
+    w = text::RemoveChar(text::UpperCase(s), ' ');
+    if (Contains(w, '^')) {
+      p->marker = PreparedAcs::Marker::kTrue;
+      return;
+    }
+    if (Contains(w, '%')) {
+      p->marker = PreparedAcs::Marker::kFalse;
+      return;
+    }
+  }
+  ShortString token;
+  std::size_t used = 0;
+  while (!w.empty()) {
+    NextAcsToken(&w, &token);
+    std::memcpy(p->text.data() + used, token.data(), token.size());
+    used += token.size();
+    if (p->count < PreparedAcs::kOperandsKept && token.size() >= 2) {
+      p->operands[p->count] = OperandOf(token.view(), /*groups_allowed=*/top_level);
+    }
+    p->start[++p->count] = static_cast<std::uint16_t>(used);
+  }
+}
+
+constexpr std::size_t kPreparedKept = 8;
+std::array<PreparedAcs, kPreparedKept> prepared_kept;
+std::size_t next_to_replace = 0;
+
+// The kept preparation of s, made now if it is not kept yet; null when
+// every kept one is being walked by an evaluation further up (and so must
+// not be replaced).
+PreparedAcs* PreparedFor(const ShortString& s, bool top_level) {
+  for (PreparedAcs& p : prepared_kept) {
+    if (p.ready && p.top_level == top_level && p.key == s) return &p;
+  }
+  for (std::size_t tried = 0; tried < kPreparedKept; ++tried) {
+    PreparedAcs& p = prepared_kept[next_to_replace];
+    next_to_replace = (next_to_replace + 1) % kPreparedKept;
+    if (p.pins == 0) {
+      Prepare(s, top_level, &p);
+      return &p;
+    }
+  }
+  return nullptr;
+}
+
+// Evaluates a prepared text: its tokens folded in from the left.
+bool Evaluate(PreparedAcs& p, bool groups_allowed) {
+  // A group's text is prepared for AcsGroupOk only, an AcsOk text for AcsOk.
+  if (p.marker == PreparedAcs::Marker::kTrue) return true;
+  if (p.marker == PreparedAcs::Marker::kFalse) return false;
+  ++p.pins;
+  struct Unpin {
+    PreparedAcs& p;
+    ~Unpin() { --p.pins; }
+  } unpin{p};
+  bool value = true;
+  for (std::size_t i = 0; i < p.count; ++i) {
+    const ShortString* operand = i < PreparedAcs::kOperandsKept ? &p.operands[i] : nullptr;
+    CombineToken(p.Token(i), operand, groups_allowed, &value);
+  }
+  return value;
+}
+
+// For a text that finds no room among the kept ones: prepared just for
+// this evaluation.
+bool EvaluateUnkept(const ShortString& s, bool top_level) {
+  PreparedAcs p;
+  Prepare(s, top_level, &p);
+  return Evaluate(p, top_level);
 }
 
 // Conferences whose EntryAcs is being evaluated right now, by entry ("@" is
@@ -83,28 +204,37 @@ class ConferenceInProgress {
 
 }  // namespace
 
-bool AcsOk(ShortString s) {
-  ShortString w = text::RemoveChar(text::UpperCase(s), ' ');
-  if (Contains(w, '^')) return true;
-  if (Contains(w, '%')) return false;
-
-  bool value = true;
-  ShortString token;
-  while (!w.empty()) {
-    NextAcsToken(&w, &token);
-    CombineToken(token, /*groups_allowed=*/true, &value);
-  }
-  return value;
+bool AcsOk(const ShortString& s) {
+  if (PreparedAcs* p = PreparedFor(s, /*top_level=*/true)) return Evaluate(*p, true);
+  return EvaluateUnkept(s, /*top_level=*/true);
 }
 
-bool AcsGroupOk(ShortString inside) {
-  bool value = true;
-  ShortString token;
-  while (!inside.empty()) {
-    NextAcsToken(&inside, &token);
-    CombineToken(token, /*groups_allowed=*/false, &value);
-  }
-  return value;
+bool AcsGroupOk(const ShortString& inside) {
+  if (PreparedAcs* p = PreparedFor(inside, /*top_level=*/false)) return Evaluate(*p, false);
+  return EvaluateUnkept(inside, /*top_level=*/false);
+}
+
+namespace {
+PreparedAcs* held_condition = nullptr;  // pinned while held
+const ShortString* held_text = nullptr;
+}  // namespace
+
+void HoldCondition(const ShortString& s) {
+  ReleaseCondition();
+  held_condition = PreparedFor(s, /*top_level=*/true);
+  if (held_condition != nullptr) ++held_condition->pins;
+  held_text = &s;
+}
+
+bool HeldConditionOk(const ShortString& s) {
+  if (held_condition == nullptr || &s != held_text) return AcsOk(s);
+  return Evaluate(*held_condition, /*groups_allowed=*/true);
+}
+
+void ReleaseCondition() {
+  if (held_condition != nullptr) --held_condition->pins;
+  held_condition = nullptr;
+  held_text = nullptr;
 }
 
 void NextAcsToken(ShortString* s, ShortString* token) {

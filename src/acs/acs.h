@@ -7,9 +7,17 @@ namespace acs {
 
 // Normalises s (upper case, no spaces), honours the "^" (true) and "%"
 // (false) markers, then combines its tokens strictly left to right.
-bool AcsOk(text::ShortString s);
+bool AcsOk(const text::ShortString& s);
 // The inside of one parenthesised group, already normalised.
-bool AcsGroupOk(text::ShortString inside);
+bool AcsGroupOk(const text::ShortString& inside);
+
+// The statistics pass evaluates one condition for every user. HoldCondition
+// makes s ready once; until ReleaseCondition, HeldConditionOk(s) gives what
+// AcsOk(s) gives, without looking s up again when s is the very object held
+// (which must not change while it is held); for any other it is AcsOk(s).
+void HoldCondition(const text::ShortString& s);
+bool HeldConditionOk(const text::ShortString& s);
+void ReleaseCondition();
 // Cuts the first token off s (normalised, non-empty) into *token.
 void NextAcsToken(text::ShortString* s, text::ShortString* token);
 // Runs the test that the first character of a condition text chooses.

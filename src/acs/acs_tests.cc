@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "bbsdata/fields.h"
 #include "bbsdata/sysfile.h"
@@ -27,6 +28,22 @@ ShortString ArgumentOf(const ShortString& condition) {
 // but a run of digits, for which -1 can only mean a failed read (empty, or
 // beyond 2147483647); that is taken as the failure here too.
 bool ReadNumber(const ShortString& condition, std::uint32_t* bits) {
+  // The usual argument, one to nine digits, is read in place: the value
+  // StrToIntDef gives it, without copying the text twice for every user of
+  // the statistics pass. Anything else goes to StrToIntDef itself.
+  const std::string_view digits = condition.view().substr(condition.empty() ? 0 : 1);
+  if (!digits.empty() && digits.size() <= 9) {
+    std::uint32_t value = 0;
+    std::size_t i = 0;
+    while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9') {
+      value = value * 10 + static_cast<std::uint32_t>(digits[i] - '0');
+      ++i;
+    }
+    if (i == digits.size()) {
+      *bits = value;
+      return true;
+    }
+  }
   std::int32_t value = text::StrToIntDef(ArgumentOf(condition));
   if (value == -1) return false;
   *bits = static_cast<std::uint32_t>(value);

@@ -49,6 +49,17 @@ struct KeptConferenceRecord {
 
 KeptConferenceRecord KeptRecord;
 
+// The answer held for the statistics pass (see StartConferencePass).
+struct PassConferenceRecord {
+  bool active = false;
+  bool answered = false;
+  std::string dos_name;
+  bool found = false;
+  bbsdata::ConferenceRecordBytes record{};
+};
+
+PassConferenceRecord PassRecord;
+
 bool SameEntry(const platform::FileInfo& a, const platform::FileInfo& b) {
   return a.kind == b.kind && a.device == b.device && a.inode == b.inode && a.size == b.size &&
          a.mtime_ns == b.mtime_ns;
@@ -183,10 +194,28 @@ bool ReadRecordInFull(const text::ShortString& name, bbsdata::ConferenceRecordBy
 }  // namespace
 
 bool ReadConferenceRecord(const text::ShortString& name, bbsdata::ConferenceRecordBytes* record) {
-  if (TryKeptRecord(name, record)) return true;
-  return ReadRecordInFull(name, record);
+  PassConferenceRecord& pass = PassRecord;
+  if (pass.active && pass.answered && pass.dos_name == name.view()) {
+    if (pass.found) *record = pass.record;
+    return pass.found;
+  }
+  bool found = TryKeptRecord(name, record) || ReadRecordInFull(name, record);
+  if (pass.active) {
+    pass.answered = true;
+    pass.dos_name = name.str();
+    pass.found = found;
+    if (found) pass.record = *record;
+  }
+  return found;
 }
 
 void ForgetConferenceRecord() { KeptRecord = KeptConferenceRecord(); }
+
+void StartConferencePass() {
+  PassRecord = PassConferenceRecord();
+  PassRecord.active = true;
+}
+
+void EndConferencePass() { PassRecord = PassConferenceRecord(); }
 
 }  // namespace acs

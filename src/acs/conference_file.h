@@ -24,4 +24,14 @@ bool ReadConferenceRecord(const text::ShortString& name, bbsdata::ConferenceReco
 // Drops the kept copy, so that the next request reads the file in full.
 void ForgetConferenceRecord();
 
+// The statistics pass asks for the record once per user. From
+// StartConferencePass to EndConferencePass the answer to the first request
+// (the record, or that there is no such file) is given to every later
+// request for the same name without looking at the disk again: the pass
+// ranks all users under one reading of CONFRENC.DAT, as it reads each user
+// once, and a board of 65,535 users costs one read instead of 65,535 sets of
+// checks.
+void StartConferencePass();
+void EndConferencePass();
+
 }  // namespace acs

@@ -27,4 +27,12 @@ void ClearUser();
 // Closes the user file if open (a failure is ignored); UserIndex becomes -1.
 void CloseUserFile();
 
+// The statistics pass reads the file once, front to back. From
+// StartUserPass (which returns the record count, as UserRecordCount does) to
+// EndUserPass, LoadUser takes its records from blocks of many records read
+// ahead in one call, instead of one read per record. A record is then as it
+// was when its block was read; what LoadUser does is otherwise the same.
+std::uint32_t StartUserPass();
+void EndUserPass();
+
 }  // namespace bbsdata

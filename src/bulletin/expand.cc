@@ -80,7 +80,11 @@ std::size_t InsertValue(text::ShortString& line, std::size_t pos, text::ShortStr
 // goes on: behind the inserted value, so that user data (a caller named
 // "~PN01") is copied literally and never read as codes; at pos itself when
 // nothing was inserted. The scan thus only moves forward and always ends.
-std::size_t ExpandCode(text::ShortString& line, std::size_t pos) {
+//
+// *line_user is the user number that the line's codes loaded last (0 when
+// none, or when the last one cleared the user): a line shows one place's
+// user in many codes, and its record is read once for all of them.
+std::size_t ExpandCode(text::ShortString& line, std::size_t pos, std::uint32_t* line_user) {
   const std::uint8_t table_letter = line[pos + 1];
   const std::uint8_t field_letter = line[pos + 2];
   text::ShortString place_text;
@@ -102,7 +106,10 @@ std::size_t ExpandCode(text::ShortString& line, std::size_t pos) {
     // empty slot does, instead of reading outside the table.
     std::uint32_t number = 0;
     if (place >= 1 && place <= stats::kOverflowSlot) number = table->slots[place].user;
-    bbsdata::LoadUserByNumber(number);
+    if (number == 0 || number != *line_user) {
+      bbsdata::LoadUserByNumber(number);
+      *line_user = number;
+    }
   }
   stats::ComputeRatios();
 
@@ -116,10 +123,11 @@ std::size_t ExpandCode(text::ShortString& line, std::size_t pos) {
 text::ShortString ExpandLine(const text::ShortString& line) {
   text::ShortString s = line;
   std::size_t pos = 0;
+  std::uint32_t line_user = 0;
   while (pos < s.size()) {
     // A "~" needs four characters behind it to start a code.
     if (s[pos] == '~' && s.size() - pos >= kCodeLength) {
-      pos = ExpandCode(s, pos);
+      pos = ExpandCode(s, pos, &line_user);
     } else {
       ++pos;
     }

@@ -29,11 +29,15 @@ struct SplitName {
   std::vector<std::string> components;
 };
 
-// Returns 0 or kPathNotFound (an unmapped drive).
+// Returns 0 or kPathNotFound (an unmapped drive, or a NUL byte in the name).
 std::uint8_t Split(std::string_view dos_name, SplitName* split) {
   std::string_view rest = dos_name;
   split->base.clear();
   split->components.clear();
+  // A Linux path ends at a NUL byte, so a name holding one would quietly
+  // name a shorter file (BULLETIN\CA<NUL>LL.TXT would write BULLETIN/CA).
+  // No file can have such a name: it names no path at all.
+  if (dos_name.find('\0') != std::string_view::npos) return kPathNotFound;
   char letter = dos_name.size() >= 2 && dos_name[1] == ':' ? FoldCase(dos_name[0]) : '\0';
   if (letter >= 'A' && letter <= 'Z') {
     // The mapped directory is a host path and is taken as it is. "C:NAME"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "acs/acs.h"
+#include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
@@ -34,6 +35,26 @@ std::int32_t PercentDone(std::uint32_t done, std::uint32_t total) {
       std::round(static_cast<double>(done) / static_cast<double>(total) * 100.0));
 }
 
+// The first number of records done, after `done`, at which PercentDone
+// differs from `percent` (its value at `done`); total + 1 when there is
+// none. Every step of PercentDone (a quotient of exact integers, a product,
+// a rounding) keeps order, so it never falls as done rises and the change
+// can be found by bisection: some 100 searches a pass instead of a
+// floating-point division and rounding for every record.
+std::uint32_t NextPercentChange(std::uint32_t done, std::uint32_t total, std::int32_t percent) {
+  std::uint64_t low = std::uint64_t{done} + 1;
+  std::uint64_t high = std::uint64_t{total} + 1;
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (PercentDone(static_cast<std::uint32_t>(middle), total) != percent) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return static_cast<std::uint32_t>(low);
+}
+
 }  // namespace
 
 void ShowBanner() {
@@ -56,27 +77,57 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
   ShowBanner();
   // 32-bit index and user numbers: a board of more than 65,535 users is
   // visited to its last record, each user ranked under its true number.
-  const std::uint32_t count = bbsdata::UserRecordCount();
+  const std::uint32_t count = bbsdata::StartUserPass();
+  // What the pass holds for its duration, let go however it ends.
+  struct PassScope {
+    explicit PassScope(const text::ShortString& condition) {
+      acs::StartConferencePass();
+      acs::HoldCondition(condition);
+    }
+    ~PassScope() {
+      acs::ReleaseCondition();
+      acs::EndConferencePass();
+      bbsdata::EndUserPass();
+    }
+  } pass_scope(inclusion_acs);
+  // Records done at which the percentage next changes.
+  std::uint32_t next_change = 1;
   for (std::uint32_t index = 0; index < count; ++index) {
     bbsdata::LoadUser(static_cast<std::int32_t>(index));
-    console::WritePipedAt(
-        kProgressColumn, kProgressRow,
-        "|15" + text::PadLeft(text::IntToStr(PercentDone(index + 1, count)), ' ', 3));
-    ComputeRatios();
+    // The percentage changes about a hundred times in the pass. Written
+    // again unchanged, it would leave the screen exactly as it is, so it is
+    // written only when it changes; the keyboard break is still looked for
+    // after every record, as a write would.
+    if (index + 1 == next_change) {
+      const std::int32_t percent = PercentDone(index + 1, count);
+      next_change = NextPercentChange(index + 1, count, percent);
+      console::WritePipedAt(kProgressColumn, kProgressRow,
+                            "|15" + text::PadLeft(text::IntToStr(percent), ' ', 3));
+    } else {
+      console::AfterConsoleWrite();
+    }
     const bbsdata::UserRecordBytes& user = bbsdata::CurrentUser;
-    if ((bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0) continue;
-    if (!acs::AcsOk(inclusion_acs)) continue;
-    // The nine tables in their fixed order.
+    const bool ranked = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 &&
+                        acs::HeldConditionOk(inclusion_acs);
+    // Nothing in between reads the ratios, so they are computed only for a
+    // user who is ranked and for the last record, whose ratios the template
+    // codes start from.
+    if (ranked || index + 1 == count) ComputeRatios();
+    if (!ranked) continue;
+    // The nine tables in their fixed order, P C R D U K J A B.
+    static_assert(kTableLetters[0] == 'P' && kTableLetters[1] == 'C' && kTableLetters[2] == 'R' &&
+                  kTableLetters[3] == 'D' && kTableLetters[4] == 'U' && kTableLetters[5] == 'K' &&
+                  kTableLetters[6] == 'J' && kTableLetters[7] == 'A' && kTableLetters[8] == 'B');
     const std::uint32_t number = index + 1;
-    InsertRanked(*TableForLetter('P'), bbsdata::StatP(user), number);
-    InsertRanked(*TableForLetter('C'), bbsdata::StatC(user), number);
-    InsertRanked(*TableForLetter('R'), RatioR, number);
-    InsertRanked(*TableForLetter('D'), bbsdata::StatD(user), number);
-    InsertRanked(*TableForLetter('U'), bbsdata::StatU(user), number);
-    InsertRanked(*TableForLetter('K'), bbsdata::StatK(user), number);
-    InsertRanked(*TableForLetter('J'), bbsdata::StatJ(user), number);
-    InsertRanked(*TableForLetter('A'), RatioA, number);
-    InsertRanked(*TableForLetter('B'), RatioB, number);
+    InsertRanked(RankTables[0], bbsdata::StatP(user), number);
+    InsertRanked(RankTables[1], bbsdata::StatC(user), number);
+    InsertRanked(RankTables[2], RatioR, number);
+    InsertRanked(RankTables[3], bbsdata::StatD(user), number);
+    InsertRanked(RankTables[4], bbsdata::StatU(user), number);
+    InsertRanked(RankTables[5], bbsdata::StatK(user), number);
+    InsertRanked(RankTables[6], bbsdata::StatJ(user), number);
+    InsertRanked(RankTables[7], RatioA, number);
+    InsertRanked(RankTables[8], RatioB, number);
   }
 }
 

@@ -26,6 +26,10 @@ void ClearRankTables() {
 }
 
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user) {
+  // Places never rise in value from 1 to 50, so a value that does not beat
+  // place 50 beats none: most users of a large board end here at once
+  // instead of after a scan of all 50 places.
+  if (table.slots[kPlaces].value >= value) return;
   for (int place = 1; place <= kPlaces; ++place) {
     if (table.slots[place].value < value) {
       // Slot 51 takes what falls off place 50; its old content is lost.

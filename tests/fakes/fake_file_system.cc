@@ -180,6 +180,16 @@ void FakeFileSystem::FailNth(Op op, int nth, int error) {
   injections_.push_back({op, nth, error});
 }
 
+void FakeFileSystem::FailReadsFrom(const std::string& path, std::uint64_t offset, int error) {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0 || Find(canonical)->kind != Kind::kFile || error == 0) {
+    ADD_FAILURE() << "FakeFileSystem::FailReadsFrom: no regular file " << path << " or no error";
+    return;
+  }
+  Find(canonical)->fail_reads_from = offset;
+  Find(canonical)->fail_reads_error = error;
+}
+
 int FakeFileSystem::Calls(Op op) const {
   auto it = calls_.find(op);
   return it == calls_.end() ? 0 : it->second;
@@ -358,6 +368,8 @@ int FakeFileSystem::Read(platform::FileHandle handle, void* buffer, std::size_t 
   if (file == nullptr || file->writable) return EBADF;
   if (file->node->kind == Kind::kDirectory) return EISDIR;
   if (file->node->kind != Kind::kFile) return 0;
+  if (n > 0 && file->position + n > file->node->fail_reads_from)
+    return file->node->fail_reads_error;
   const std::string& contents = file->node->contents;
   if (file->position >= contents.size()) return 0;
   std::size_t count = std::min<std::size_t>(n, contents.size() - file->position);
@@ -375,6 +387,7 @@ int FakeFileSystem::ReadAt(platform::FileHandle handle, std::uint64_t offset, vo
   if (file == nullptr || file->writable) return EBADF;
   if (file->node->kind == Kind::kDirectory) return EISDIR;
   if (file->node->kind != Kind::kFile) return 0;
+  if (n > 0 && offset + n > file->node->fail_reads_from) return file->node->fail_reads_error;
   const std::string& contents = file->node->contents;
   if (offset >= contents.size()) return 0;
   std::size_t count = std::min<std::size_t>(n, contents.size() - offset);

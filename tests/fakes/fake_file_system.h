@@ -70,6 +70,10 @@ class FakeFileSystem : public platform::FileSystem {
   // --- Failure injection and counting ---
   // The nth call of op from now on (1 = the next one) returns error.
   void FailNth(Op op, int nth, int error);
+  // Every Read or ReadAt of the regular file at path that would reach a byte
+  // at or beyond offset returns error (a bad spot on the disk), whatever
+  // the size of the read.
+  void FailReadsFrom(const std::string& path, std::uint64_t offset, int error);
   int Calls(Op op) const;
 
   // Writes put nothing and fail with ENOSPC while this is set.
@@ -102,6 +106,8 @@ class FakeFileSystem : public platform::FileSystem {
     bool read_only = false;
     std::int64_t mtime_ns = 0;
     std::uint64_t inode = 0;
+    std::uint64_t fail_reads_from = UINT64_MAX;  // see FailReadsFrom
+    int fail_reads_error = 0;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;

@@ -134,7 +134,8 @@ TEST_P(ProgressTest, ShowsEachRecordsPercentageRightJustified) {
     if (done < c.records) {
       // Stop the pass at the read of the next record: the screen keeps the
       // percentage of the last record visited.
-      host.files.FailNth(FakeFileSystem::Op::kReadAt, done + 1, EIO);
+      host.files.FailReadsFrom("/bbs/USERS.DAT", std::uint64_t{bbsdata::kUserRecordSize} * done,
+                               EIO);
       RunExpectingStop("");
     } else {
       BuildStatistics("");

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The speed and memory benchmark of a whole tnbul run.
+#
+# For boards of 1,000, 10,000 and 65,535 seeded random users (written with
+# tnbul-boardwriter) it runs tnbul end to end with its output not a
+# terminal, under two run configurations:
+#   typical     a level and a flag test:           S20 & !FL
+#   conference  the same with a conference
+#               condition and a group:             S20 & !FL & CA & (GF | S100)
+# Three templates print all nine tables, 50 places each, with names,
+# counters and ratios (13 codes a line). The yardstick is
+#   cat USERS.DAT > /dev/null
+# on the same file, timed in the same way and interleaved with the runs
+# (yardstick, typical, conference, yardstick, ...) so that machine noise hits
+# all of them alike. Last, the typical run on the largest board is timed
+# inside tmux (an 80x25 terminal), interleaved with the same run off the
+# terminal.
+#
+# Prints, per size: median wall time, its ratio to the yardstick's median,
+# and the largest peak resident memory seen (/usr/bin/time %M), plus a
+# digest of everything the runs wrote (bulletins and screen transcript), so
+# two builds can be compared for identical output.
+#
+# Usage: bench/run.sh [BUILD_DIR]      (default: build)
+# Environment: BENCH_RUNS (default 9) runs per size and configuration,
+#              BENCH_SIZES (default "1000 10000 65535"),
+#              BENCH_TERMINAL=0 skips the tmux part,
+#              BENCH_WORK=DIR keeps the boards and outputs in DIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build_dir=${1:-build}
+runs=${BENCH_RUNS:-9}
+sizes=${BENCH_SIZES:-"1000 10000 65535"}
+terminal=${BENCH_TERMINAL:-1}
+
+scripts/ensure_deps.sh time
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" --target tnbul tnbul-boardwriter >/dev/null
+tnbul=$(cd "$build_dir" && pwd)/tnbul
+boardwriter=$(cd "$build_dir" && pwd)/tnbul-boardwriter
+
+if [ -n "${BENCH_WORK:-}" ]; then
+  work=$BENCH_WORK
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/tnbul-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
+
+# --- The templates: one line per place, every field of the place's user ---
+write_template() {  # table letters...
+  local t p
+  for t in "$@"; do
+    printf '|09\xDB |15Table %s\r\n' "$t"
+    for p in $(seq -w 1 50); do
+      printf '|08%s. |11~%sN%s{20 |03~%sM%s{20 |14~%sP%s}06 ~%sC%s}06 ~%sD%s}06 ' \
+        "$p" "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p"
+      printf '~%sU%s}06 ~%sK%s}08 ~%sJ%s}08 ~%sS%s}08 ~%sR%s}07 ~%sA%s}07 ~%sB%s}07 ~%sT%s}07\r\n' \
+        "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p" "$t" "$p"
+    done
+  done
+}
+
+# --- One board per size, with its two run configurations ---
+make_board() {  # size
+  local dir=$work/board$1
+  mkdir -p "$dir/DATA"
+  cat >"$dir/board.txt" <<'EOF'
+[system]
+LevelRatio[255] = 0
+[conference]
+EntryAcs[@] = ""
+EntryAcs[A] = "!FZ & S10"
+EntryAcs[B] = "S50"
+EOF
+  "$boardwriter" --random-users "$1" --seed 1 "$dir/board.txt" "$dir/DATA" >/dev/null
+  write_template P C R >"$dir/TOP1.TPL"
+  write_template D U K >"$dir/TOP2.TPL"
+  write_template J A B >"$dir/TOP3.TPL"
+  local pairs=('TOP1.TPL TOP1.TXT' 'TOP2.TPL TOP2.TXT' 'TOP3.TPL TOP3.TXT')
+  printf '%s\r\n' 'S20 & !FL' 'DATA\' "${pairs[@]}" >"$dir/TYPICAL.CFG"
+  printf '%s\r\n' 'S20 & !FL & CA & (GF | S100)' 'DATA\' "${pairs[@]}" >"$dir/CONFER.CFG"
+}
+
+now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+
+# timed <dir> <output> <command...>: runs the command in dir under
+# /usr/bin/time with stdout to output; appends "microseconds kilobytes" to
+# $work/last.
+timed() {
+  local dir=$1 out=$2 start end status=0
+  shift 2
+  start=$(now_us)
+  (cd "$dir" && env -u TARNOVEL -u TN -u BBS /usr/bin/time -f %M -o "$work/rss" "$@" \
+    </dev/null >"$out" 2>"$work/stderr") || status=$?
+  end=$(now_us)
+  if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
+    echo "bench: '$*' in $dir failed (exit $status): $(cat "$work/stderr")" >&2
+    exit 1
+  fi
+  echo "$((end - start)) $(tail -n 1 "$work/rss")"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+maximum() { sort -n | tail -n 1; }
+ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+mib() { awk -v kb="$1" 'BEGIN {printf "%.2f", kb / 1024}'; }
+
+printf '%-8s %-11s %10s %7s %9s  %s\n' users run "median ms" ratio "peak MiB" "output digest"
+for size in $sizes; do
+  make_board "$size"
+  dir=$work/board$size
+  : >"$work/cat.txt"
+  : >"$work/typical.txt"
+  : >"$work/confer.txt"
+  # One untimed round warms the page cache and the binary.
+  cat "$dir/DATA/USERS.DAT" >/dev/null
+  (cd "$dir" && env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null >/dev/null)
+  for ((i = 0; i < runs; i++)); do
+    timed "$dir" /dev/null cat DATA/USERS.DAT >>"$work/cat.txt"
+    timed "$dir" "$dir/screen-typical.txt" "$tnbul" TYPICAL.CFG >>"$work/typical.txt"
+    digest_typical=$(cd "$dir" && cat TOP1.TXT TOP2.TXT TOP3.TXT screen-typical.txt | sha256sum)
+    timed "$dir" "$dir/screen-confer.txt" "$tnbul" CONFER.CFG >>"$work/confer.txt"
+    digest_confer=$(cd "$dir" && cat TOP1.TXT TOP2.TXT TOP3.TXT screen-confer.txt | sha256sum)
+  done
+  cat_us=$(cut -d' ' -f1 "$work/cat.txt" | median)
+  for run in cat typical confer; do
+    us=$(cut -d' ' -f1 "$work/$run.txt" | median)
+    kb=$(cut -d' ' -f2 "$work/$run.txt" | maximum)
+    case $run in
+      cat) name=yardstick digest=- ;;
+      typical) name=typical digest=${digest_typical:0:16} ;;
+      confer) name=conference digest=${digest_confer:0:16} ;;
+    esac
+    printf '%-8s %-11s %10s %7s %9s  %s\n' "$size" "$name" "$(ms "$us")" "$(ratio "$us" "$cat_us")" \
+      "$(mib "$kb")" "$digest"
+  done
+done
+
+# --- The console on a terminal: tmux, 80x25, against the same run off it ---
+if [ "$terminal" = 1 ]; then
+  size=$(echo "$sizes" | tr ' ' '\n' | tail -n 1)
+  dir=$work/board$size
+  socket=tnbul-bench-$$
+  inner=$work/in-terminal.sh
+  cat >"$inner" <<EOF
+#!/usr/bin/env bash
+cd "$dir"
+start=\${EPOCHREALTIME/./}
+env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null
+status=\$?
+end=\${EPOCHREALTIME/./}
+echo "\$((10#\$end - 10#\$start)) \$status" >"$work/terminal.result"
+EOF
+  chmod +x "$inner"
+  : >"$work/terminal.txt"
+  : >"$work/plain.txt"
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$work/terminal.result"
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$inner; sleep 30"
+    for ((w = 0; w < 600; w++)); do
+      [ -s "$work/terminal.result" ] && break
+      sleep 0.05
+    done
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    read -r us status <"$work/terminal.result" || { echo "bench: no result from tmux" >&2; exit 1; }
+    [ "$status" = 0 ] || { echo "bench: the run in tmux ended with $status" >&2; exit 1; }
+    echo "$us" >>"$work/terminal.txt"
+    # The same run off the terminal, timed the same way (no /usr/bin/time).
+    start=$(now_us)
+    (cd "$dir" && env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null >/dev/null)
+    end=$(now_us)
+    echo "$((end - start))" >>"$work/plain.txt"
+  done
+  terminal_us=$(median <"$work/terminal.txt")
+  plain_us=$(median <"$work/plain.txt")
+  echo
+  printf 'terminal (tmux 80x25, %s users, typical): median %s ms, off the terminal %s ms, ratio %s\n' \
+    "$size" "$(ms "$terminal_us")" "$(ms "$plain_us")" "$(ratio "$terminal_us" "$plain_us")"
+fi

@@ -1,0 +1,113 @@
+// What the statistics pass holds for its duration: one reading of
+// CONFRENC.DAT, and its inclusion condition made ready once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "acs/acs.h"
+#include "acs/conference_file.h"
+#include "acs_fixture.h"
+
+namespace acs {
+namespace {
+
+using Op = fakes::FakeFileSystem::Op;
+
+constexpr char kConferencePath[] = "/bbs/confrenc.dat";
+
+std::string ConferenceRecord(const std::map<char, std::string>& entries) {
+  std::string bytes(bbsdata::kConferenceRecordSize, '\0');
+  for (const auto& [letter, acs] : entries) {
+    std::size_t offset = bbsdata::kConferenceEntrySize * static_cast<std::size_t>(letter - '@');
+    bytes[offset] = static_cast<char>(acs.size());
+    bytes.replace(offset + 1, acs.size(), acs);
+  }
+  return bytes;
+}
+
+class AcsPassTest : public AcsFixture {
+ protected:
+  AcsPassTest() {
+    SetDataDir("\\BBS\\");
+    host.files.AddDirectory("/bbs");
+  }
+  ~AcsPassTest() override {
+    ReleaseCondition();
+    EndConferencePass();
+  }
+  void WriteConferences(const std::map<char, std::string>& entries) {
+    host.files.AddFile(kConferencePath, ConferenceRecord(entries));
+  }
+};
+
+TEST_F(AcsPassTest, APassReadsTheConferenceFileOnceAndThenSeesItAgain) {
+  WriteConferences({{'A', "S20"}});
+  StartConferencePass();
+  SetLevelS(20);
+  EXPECT_TRUE(AcsOk("CA"));
+  const int opens = host.files.Calls(Op::kOpenRead);
+  // A change made during the pass is not seen by it...
+  WriteConferences({{'A', "S50"}});
+  for (std::uint8_t level : {10, 20, 30}) {
+    SetLevelS(level);
+    EXPECT_EQ(AcsOk("CA"), level >= 20) << int(level);  // evaluated per user all the same
+  }
+  EXPECT_EQ(host.files.Calls(Op::kOpenRead), opens);
+  EndConferencePass();
+  // ...and is seen once the pass is over.
+  SetLevelS(30);
+  EXPECT_FALSE(AcsOk("CA"));
+}
+
+TEST_F(AcsPassTest, AMissingConferenceFileStaysMissingForThePass) {
+  StartConferencePass();
+  EXPECT_TRUE(AcsOk("CA"));
+  WriteConferences({{'A', "%"}});
+  EXPECT_TRUE(AcsOk("CA"));
+  EndConferencePass();
+  EXPECT_FALSE(AcsOk("CA"));
+}
+
+TEST_F(AcsPassTest, AHeldConditionGivesWhatAcsOkGivesForEachUser) {
+  WriteConferences({{'A', "!FL & (GF | S100)"}});
+  const text::ShortString condition = "s20 & CA & (gm | s50)";
+  StartConferencePass();
+  HoldCondition(condition);
+  struct User {
+    std::uint8_t level;
+    char sex;
+    bool expected;
+  };
+  for (const User& u :
+       {User{10, 'F', false}, User{20, 'F', false}, User{50, 'F', true}, User{100, 'F', true},
+        User{100, 'M', true}, User{20, 'M', false}, User{200, 'M', true}}) {
+    SetLevelS(u.level);
+    SetSex(u.sex);
+    EXPECT_EQ(HeldConditionOk(condition), u.expected) << int(u.level) << u.sex;
+    EXPECT_EQ(AcsOk(condition), u.expected) << int(u.level) << u.sex;
+  }
+  // Another object, even one of the same text, is simply evaluated.
+  const text::ShortString other = "S250";
+  SetLevelS(200);
+  EXPECT_FALSE(HeldConditionOk(other));
+  ReleaseCondition();
+  EXPECT_TRUE(HeldConditionOk(condition));
+}
+
+TEST_F(AcsPassTest, ManyDifferentTextsInTurnKeepTheirOwnResults) {
+  // More texts than are kept at a time, each asked again and again: none
+  // may answer for another.
+  SetLevelS(37);
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 30; n < 45; ++n) {
+      const text::ShortString s(std::string_view("S" + std::to_string(n)));
+      EXPECT_EQ(AcsOk(s), 37 >= n) << s;
+      const text::ShortString grouped(std::string_view("(S" + std::to_string(n) + "|GF)"));
+      EXPECT_EQ(AcsOk(grouped), 37 >= n) << grouped;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace acs

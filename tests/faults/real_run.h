@@ -1,0 +1,381 @@
+// Runs the real tnbul binary on a board in a temporary directory, and checks
+// afterwards that nothing was lost: the board's files keep their bytes and
+// modification times, every bulletin is the previous one or a complete new
+// one, and no temporary file is left anywhere in the directory.
+//
+// The runs use fork/exec and pipes directly: only the product's own code has
+// to go through the platform seams. Header-only, since the test binary is
+// made of its *_test.cc files.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boardwriter/boardwriter.h"
+
+namespace faults {
+
+// The three users of the test board: ranked by level, one excluded, one
+// whose name holds an escape sequence and a C1 control byte.
+inline constexpr char kBoardDescription[] = R"(
+[system]
+LevelRatio[30] = 2
+[user]
+Name = "anna karenina"
+StatP = 70
+StatC = 12
+LevelS = 30
+[user]
+Name = "Esc \x1B[31mape\x9B"
+StatP = 9
+StatC = 30
+LevelS = 20
+[user]
+Name = "left out"
+StatP = 900
+LevelS = 40
+Excluded = yes
+[conference]
+EntryAcs[A] = "s10"
+)";
+
+// The standard set-up: two pairs, the inclusion condition reads CONFRENC.DAT.
+inline constexpr char kRunConfig[] =
+    "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n"
+    "TEMPLATES\\CALL.TPL BULLETIN\\CALL.TXT\r\n";
+inline constexpr char kPostTemplate[] = "Top posters\r\n~PN01}20 ~PP01\r\n~PN02}20 ~PP02\r\n";
+inline constexpr char kCallTemplate[] = "~CN01 ~CC01\r\n";
+inline constexpr char kPreviousPost[] = "previous post bulletin\r\n";
+
+struct RunResult {
+  int exit_code = -1;  // -1 when the process did not exit normally
+  int signal = 0;      // the signal that ended it, if any
+  bool timed_out = false;
+  std::string out;  // standard output (or everything the terminal got)
+  std::string err;
+};
+
+// A temporary directory holding BOARD/ (TARNOVEL.DAT, USERS.DAT,
+// CONFRENC.DAT, DataDir pointing at it), TEMPLATES/, BULLETIN/POST.TXT (a
+// previous bulletin) and RUN.CFG. Removed with everything in it at the end.
+class Workspace {
+ public:
+  Workspace();
+  explicit Workspace(boardwriter::Board board);
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string Path(const std::string& relative) const { return dir_ + "/" + relative; }
+  void Write(const std::string& relative, std::string_view bytes) const;
+  std::string Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+
+  // Records the board's files (bytes, kind, modification time) and the
+  // bulletins as they are now, before the run.
+  void TakeSnapshot();
+  // After the run: the board's files as recorded, no ".tnbul-" temporary
+  // file anywhere below the directory.
+  void ExpectNothingLost() const;
+  // The bulletin's bytes before the run, or nullopt when there was none.
+  std::optional<std::string> Previous(const std::string& relative) const;
+
+  // Hands the whole directory to uid/gid 65534 (for runs as that user).
+  void GiveToNobody() const;
+
+  // Runs tnbul with cwd = the workspace and a clean environment
+  // (TARNOVEL = the board directory, TERM=dumb); standard output is a pipe,
+  // so tnbul writes its screen as a transcript when it stops.
+  RunResult Run(const std::vector<std::string>& arguments, bool as_nobody = false) const;
+
+ private:
+  struct Entry {
+    bool regular = false;
+    bool directory = false;
+    std::string bytes;
+    std::int64_t mtime_ns = 0;
+  };
+  static std::optional<Entry> Look(const std::string& path);
+
+  std::string dir_;
+  std::map<std::string, std::optional<Entry>> board_before_;
+  std::map<std::string, std::optional<std::string>> bulletins_before_;
+};
+
+inline constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+// True when this process may run a child as uid 65534 (root with setpriv).
+inline bool CanRunAsNobody() { return geteuid() == 0 && access(kSetpriv, X_OK) == 0; }
+
+// Runs argv (argv[0] a path) with the environment, cwd and standard output
+// on the pipe; kills it after timeout_seconds.
+inline RunResult RunProcess(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& env, const std::string& cwd,
+                            int timeout_seconds) {
+  RunResult result;
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    ADD_FAILURE() << "pipe: " << errno;
+    return result;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int null_in = open("/dev/null", O_RDONLY);
+    if (null_in < 0 || dup2(null_in, 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
+        dup2(err_pipe[1], 2) < 0 || chdir(cwd.c_str()) != 0) {
+      _exit(126);
+    }
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << errno;
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return result;
+  }
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_fds = 2;
+  while (open_fds > 0) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= timeout_seconds) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      }
+    }
+  }
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+// The lines of a bulletin: every one must end in "\r\n".
+inline int CompleteLines(const std::string& bulletin) {
+  if (!bulletin.empty() && (bulletin.size() < 2 || bulletin.compare(bulletin.size() - 2, 2, "\r\n") != 0)) {
+    return -1;
+  }
+  int lines = 0;
+  for (std::size_t at = bulletin.find("\r\n"); at != std::string::npos;
+       at = bulletin.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+// The transcript shows glyphs in UTF-8: "■" is E2 96 A0.
+inline constexpr char kErrorPrefix[] = "\xE2\x96\xA0 ERROR   - ";
+
+// Checks the end of a run that StopOnFailure ended: exit code `number` and
+// the last output line "Runtime error NNN at SSSS:OOOO." with SSSS the
+// subsystem.
+inline void ExpectRuntimeError(const RunResult& result, int number, const std::string& subsystem) {
+  EXPECT_EQ(result.exit_code, number);
+  char head[32];
+  std::snprintf(head, sizeof head, "Runtime error %03d at %s:", number, subsystem.c_str());
+  const std::size_t line = result.out.rfind("Runtime error ");
+  ASSERT_NE(line, std::string::npos) << result.out;
+  const std::string last = result.out.substr(line);
+  // "Runtime error NNN at SSSS:OOOO.\r\n", and nothing after it.
+  EXPECT_EQ(last.substr(0, 26), head);
+  EXPECT_EQ(last.size(), 33u) << last;
+  EXPECT_EQ(last.substr(last.size() >= 3 ? last.size() - 3 : 0), ".\r\n");
+}
+
+// --- Workspace ---
+
+inline Workspace::Workspace() : Workspace([] {
+  std::string error;
+  boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
+  EXPECT_EQ(error, "");
+  return board;
+}()) {}
+
+inline Workspace::Workspace(boardwriter::Board board) {
+  char name[] = "/tmp/tnbul-faults.XXXXXX";
+  if (mkdtemp(name) == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << errno;
+    return;
+  }
+  dir_ = name;
+  // Readable by the user 65534 that some runs use.
+  chmod(dir_.c_str(), 0755);
+  for (const char* sub : {"BOARD", "TEMPLATES", "BULLETIN"}) {
+    EXPECT_EQ(mkdir(Path(sub).c_str(), 0755), 0) << sub;
+  }
+  EXPECT_TRUE(boardwriter::SetDataDir(&board, dir_ + "/BOARD/"));
+  std::string error;
+  EXPECT_TRUE(boardwriter::WriteBoard(board, Path("BOARD"), &error)) << error;
+  Write("TEMPLATES/POST.TPL", kPostTemplate);
+  Write("TEMPLATES/CALL.TPL", kCallTemplate);
+  Write("BULLETIN/POST.TXT", kPreviousPost);
+  Write("RUN.CFG", kRunConfig);
+}
+
+inline Workspace::~Workspace() {
+  if (dir_.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  // A test may have taken write or search permission away; give it back so
+  // that everything can be removed.
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(dir_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(dir_, ignored);
+}
+
+inline void Workspace::Write(const std::string& relative, std::string_view bytes) const {
+  std::ofstream file(Path(relative), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_TRUE(file.good()) << "writing " << relative;
+}
+
+inline std::string Workspace::Read(const std::string& relative) const {
+  std::ifstream file(Path(relative), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+inline bool Workspace::Exists(const std::string& relative) const {
+  struct stat info;
+  return lstat(Path(relative).c_str(), &info) == 0;
+}
+
+inline std::optional<Workspace::Entry> Workspace::Look(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return std::nullopt;
+  Entry entry;
+  entry.regular = S_ISREG(info.st_mode);
+  entry.directory = S_ISDIR(info.st_mode);
+  entry.mtime_ns = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+  if (entry.regular) {
+    // As root a file without read permission still reads.
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    entry.bytes = bytes.str();
+  }
+  return entry;
+}
+
+inline void Workspace::TakeSnapshot() {
+  board_before_.clear();
+  for (const char* name : {"TARNOVEL.DAT", "USERS.DAT", "CONFRENC.DAT"}) {
+    board_before_[name] = Look(Path(std::string("BOARD/") + name));
+  }
+  bulletins_before_.clear();
+  DIR* dir = opendir(Path("BULLETIN").c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bulletins_before_["BULLETIN/" + name] = Read("BULLETIN/" + name);
+  }
+  closedir(dir);
+}
+
+inline std::optional<std::string> Workspace::Previous(const std::string& relative) const {
+  auto it = bulletins_before_.find(relative);
+  if (it == bulletins_before_.end()) return std::nullopt;
+  return it->second;
+}
+
+inline void Workspace::ExpectNothingLost() const {
+  for (const auto& [name, before] : board_before_) {
+    SCOPED_TRACE("BOARD/" + name);
+    const std::optional<Entry> after = Look(Path("BOARD/" + name));
+    ASSERT_EQ(after.has_value(), before.has_value());
+    if (!after) continue;
+    EXPECT_EQ(after->regular, before->regular);
+    EXPECT_EQ(after->directory, before->directory);
+    EXPECT_EQ(after->mtime_ns, before->mtime_ns);
+    EXPECT_TRUE(after->bytes == before->bytes) << "the bytes changed";
+  }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(dir_, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    EXPECT_EQ(it->path().filename().string().find(".tnbul-"), std::string::npos)
+        << "temporary file left: " << it->path();
+  }
+  EXPECT_FALSE(error) << error.message();
+}
+
+inline void Workspace::GiveToNobody() const {
+  namespace fs = std::filesystem;
+  EXPECT_EQ(lchown(dir_.c_str(), 65534, 65534), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    EXPECT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+}
+
+inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool as_nobody) const {
+  std::vector<std::string> argv;
+  if (as_nobody) {
+    argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  argv.push_back(TNBUL_BINARY);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProcess(argv, {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + dir_ + "/BOARD"}, dir_,
+                    30);
+}
+
+}  // namespace faults
