@@ -54,7 +54,7 @@ TEST(BulletinWritesTest, ReadOnlyDirectory) {
 }
 
 // The screen's transcript shows each byte of code page 437 as its glyph in
-// UTF-8: ESC as "←" (E2 86 90), 9Bh as "¢" (C2 A2), BEL as "•" (E2 80 A2).
+// UTF-8: ESC as "←" (E2 86 90), 9Bh (a terminal's CSI) as "¢" (C2 A2).
 TEST(BulletinWritesTest, EscapeBytesInNamesShowAsGlyphs) {
   {
     Workspace workspace;

@@ -1,0 +1,89 @@
+# Shared by the screen tests: runs tnbul in an 80x25 tmux pane and looks at
+# what a person sees there. Sourced, not run; the caller sets `work` (a
+# scratch directory) and calls tmux_cleanup on exit.
+#
+#   screen_run <dir> <args...>     starts tnbul in <dir> in a new pane
+#   screen_wait [seconds]          waits for it to end; sets screen_status
+#   screen_row <n>                 the text of row n (1-based), no colours
+#   screen_capture <first> <last>  rows first..last with colours (-e) to stdout
+#   screen_expect_rows <first> <last> <expected file>
+#                                  compares (polling briefly: tmux reads the
+#                                  pane's output on its own schedule); with
+#                                  TNBUL_E2E_UPDATE=1 writes the file instead
+#   screen_cursor                  "column,row" of the cursor, 1-based
+#   fail <message>                 counts a failure
+
+export LC_ALL=C.UTF-8
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "FAIL: tmux is not installed" >&2
+  exit 1
+fi
+socket="tnbul-e2e-$$-$RANDOM"
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_cleanup() { tmux_ kill-server >/dev/null 2>&1 || true; }
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+screen_run() {
+  local dir=$1
+  shift
+  tmux_kill_pane
+  rm -f "$work/status"
+  local run_line
+  # The shell records the exit code and idles, so the pane keeps what the
+  # program left on it; it writes nothing itself.
+  printf -v run_line 'cd %q && env -u NO_COLOR -u TARNOVEL -u TN -u BBS TERM=xterm %q' "$dir" "$tnbul"
+  local arg
+  for arg in "$@"; do printf -v run_line '%s %q' "$run_line" "$arg"; done
+  printf -v run_line '%s; echo $? > %q; exec sleep 120' "$run_line" "$work/status"
+  tmux_ new-session -d -x 80 -y 25 "$run_line"
+}
+
+tmux_kill_pane() { tmux_ kill-server >/dev/null 2>&1 || true; }
+
+screen_wait() {
+  local tenths=$((${1:-10} * 10))
+  local i
+  for ((i = 0; i < tenths; i++)); do
+    [ -s "$work/status" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$work/status" ]; then
+    fail "tnbul did not end within ${1:-10} s"
+    tmux_ capture-pane -p >&2 || true
+    screen_status=timeout
+    return
+  fi
+  screen_status=$(cat "$work/status")
+  sleep 0.2  # let tmux take in the last bytes
+}
+
+screen_row() { tmux_ capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)) | sed 's/ *$//'; }
+
+screen_capture() { tmux_ capture-pane -p -e -N -S $(($1 - 1)) -E $(($2 - 1)); }
+
+screen_expect_rows() {
+  local first=$1 last=$2 expected=$3
+  if [ "${TNBUL_E2E_UPDATE:-}" = 1 ]; then
+    screen_capture "$first" "$last" >"$expected"
+    echo "wrote $expected"
+    return
+  fi
+  local i
+  for i in $(seq 20); do
+    screen_capture "$first" "$last" >"$work/actual"
+    cmp -s "$work/actual" "$expected" && return
+    sleep 0.1
+  done
+  fail "rows $first-$last differ from $expected (- expected, + shown by tmux):"
+  diff -u "$expected" "$work/actual" | cat -v >&2 || true
+}
+
+screen_cursor() {
+  local xy
+  xy=$(tmux_ display-message -p '#{cursor_x},#{cursor_y}')
+  echo "$((${xy%,*} + 1)),$((${xy#*,} + 1))"
+}

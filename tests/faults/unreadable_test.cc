@@ -1,0 +1,168 @@
+// Board files that cannot be read: refused (access denied) or failing on
+// the disk (read fault). On the fake file system in-process, and with the
+// real binary run as a user who may not read them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "acs/conference_file.h"
+#include "bbsdata/userfile.h"
+#include "boardwriter/boardwriter.h"
+#include "console/screen_video_bios.h"
+#include "driver/run.h"
+#include "fakes/fake_host.h"
+#include "faults/fault_case.h"
+
+namespace faults {
+namespace {
+
+using B = Bulletin;
+using namespace std::string_literals;
+
+TEST(UnreadableTest, RealRunAsAUserWhoMayNotReadTheFile) {
+  // Root reads every file, so as root the run is made as the user 65534.
+  const bool as_nobody = geteuid() == 0;
+  if (as_nobody && !CanRunAsNobody()) GTEST_SKIP() << "root without setpriv";
+  struct Case {
+    const char* file;
+    const char* subsystem;
+  };
+  for (const Case& c : {Case{"TARNOVEL.DAT", "0002"}, Case{"USERS.DAT", "0002"},
+                        Case{"CONFRENC.DAT", "0003"}}) {
+    const std::string file = c.file;
+    RunFaultCase({file + " unreadable",
+                  [file](Workspace& w) {
+                    ASSERT_EQ(chmod(w.Path("BOARD/" + file).c_str(), 0), 0);
+                  },
+                  5, c.subsystem, B::kPrevious, B::kPrevious, as_nobody});
+  }
+}
+
+// A fake disk that refuses to open some paths for reading.
+class RefusingFileSystem : public fakes::FakeFileSystem {
+ public:
+  int OpenRead(const std::string& path, platform::FileHandle* handle) override {
+    if (refused.count(path) != 0) return EACCES;
+    return FakeFileSystem::OpenRead(path, handle);
+  }
+  std::set<std::string> refused;
+};
+
+class UnreadableFakeTest : public ::testing::Test {
+ protected:
+  UnreadableFakeTest() {
+    platform::CurrentHost().files = &disk_;
+    platform::CurrentHost().video = &video_;
+    // A run that ended early leaves its files open, as a process would.
+    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
+    bbsdata::CloseUserFile();
+    acs::ForgetConferenceRecord();
+
+    std::string error;
+    boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(boardwriter::SetDataDir(&board, "/board/"));
+    board_ = {{"/board/TARNOVEL.DAT", boardwriter::AsString(board.system)},
+              {"/board/USERS.DAT", boardwriter::AsString(board.users)},
+              {"/board/CONFRENC.DAT", boardwriter::AsString(board.conference)}};
+    for (const auto& [path, bytes] : board_) disk_.AddFile(path, bytes);
+    disk_.AddFile("/home/sysop/TEMPLATES/POST.TPL", kPostTemplate);
+    disk_.AddFile("/home/sysop/BULLETIN/POST.TXT", kPreviousPost);
+    disk_.AddFile("/home/sysop/RUN.CFG",
+                  "s10&ca\r\n\\board\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
+  }
+  ~UnreadableFakeTest() override { acs::ForgetConferenceRecord(); }
+
+  int Run() {
+    const char* argv[] = {"tnbul", "RUN.CFG"};
+    try {
+      driver::RunProgram(2, argv);
+    } catch (const fakes::FakeExit& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "the run did not end through the process exit";
+    return -1;
+  }
+
+  void ExpectNothingLost() {
+    for (const auto& [path, bytes] : board_) EXPECT_EQ(disk_.Contents(path), bytes) << path;
+    EXPECT_EQ(disk_.Contents("/home/sysop/BULLETIN/POST.TXT"), kPreviousPost);
+    for (const std::string& path : disk_.AllPaths()) {
+      EXPECT_EQ(path.find(".tnbul-"), std::string::npos) << "temporary file left: " << path;
+    }
+  }
+
+  fakes::FakeHost host_;
+  RefusingFileSystem disk_;
+  console::ScreenVideoBios video_;
+  std::vector<std::pair<std::string, std::string>> board_;
+};
+
+// The last line of standard output: "Runtime error NNN at SSSS:OOOO.\r\n".
+std::string LastLine(const std::string& out) {
+  const std::size_t at = out.rfind("Runtime error ");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+TEST_F(UnreadableFakeTest, RefusedOpenIsAccessDenied) {
+  struct Case {
+    const char* path;
+    const char* site;
+  };
+  for (const Case& c : {Case{"/board/TARNOVEL.DAT", "0002:"}, Case{"/board/USERS.DAT", "0002:"},
+                        Case{"/board/CONFRENC.DAT", "0003:"}}) {
+    SCOPED_TRACE(c.path);
+    disk_.refused = {c.path};
+    host_.process.stdout_bytes.clear();
+    EXPECT_EQ(Run(), 5);
+    EXPECT_EQ(LastLine(host_.process.stdout_bytes).substr(0, 26),
+              std::string("Runtime error 005 at ") + c.site);
+    ExpectNothingLost();
+    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
+    bbsdata::CloseUserFile();
+    acs::ForgetConferenceRecord();
+  }
+}
+
+TEST_F(UnreadableFakeTest, ReadFaultAnywhereInAFileIsReported) {
+  struct Case {
+    const char* path;
+    std::uint64_t from;
+    const char* site;
+  };
+  // USERS.DAT also from its second record: the pass stops in the middle.
+  for (const Case& c : {Case{"/board/TARNOVEL.DAT", 0, "0002:"}, Case{"/board/USERS.DAT", 0, "0002:"},
+                        Case{"/board/USERS.DAT", 1567, "0002:"},
+                        Case{"/board/CONFRENC.DAT", 1000, "0003:"}}) {
+    SCOPED_TRACE(std::string(c.path) + " from " + std::to_string(c.from));
+    for (const auto& [path, bytes] : board_) disk_.AddFile(path, bytes);
+    disk_.FailReadsFrom(c.path, c.from, EIO);
+    host_.process.stdout_bytes.clear();
+    EXPECT_EQ(Run(), 161);
+    EXPECT_EQ(LastLine(host_.process.stdout_bytes).substr(0, 26),
+              std::string("Runtime error 161 at ") + c.site);
+    ExpectNothingLost();
+    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
+    bbsdata::CloseUserFile();
+    acs::ForgetConferenceRecord();
+  }
+}
+
+// A file name with a NUL byte named a shorter file on Linux (the path ends
+// at the NUL): BULLETIN\CA<NUL>LL.TXT wrote BULLETIN/CA. It names no path.
+TEST_F(UnreadableFakeTest, OutputNameWithANulByteNamesNoFile) {
+  disk_.AddFile("/home/sysop/RUN.CFG",
+                "s10&ca\r\n\\board\r\nTEMPLATES\\POST.TPL BULLETIN\\CA\0LL.TXT\r\n"s);
+  EXPECT_EQ(Run(), 3);
+  EXPECT_FALSE(disk_.Exists("/home/sysop/BULLETIN/CA"));
+  ExpectNothingLost();
+}
+
+}  // namespace
+}  // namespace faults
