@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Every run ends through the process exit, never by returning.
   if (code < 0 || code > 255) __builtin_trap();
-  if (code >= 2 && code <= 254 && !ReportsFailure(host.process.stdout_bytes, code)) __builtin_trap();
+  if (code >= 2 && code <= 254 && !ReportsFailure(host.process.stdout_bytes, code))
+    __builtin_trap();
   for (const BoardFile& file : board) {
     if (host.files.Contents(file.path) != file.bytes) __builtin_trap();
     if (host.files.MtimeNs(file.path) != file.mtime_ns) __builtin_trap();

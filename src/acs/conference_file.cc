@@ -1,10 +1,8 @@
 #include "acs/conference_file.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "bbsdata/homedir.h"
@@ -13,6 +11,7 @@
 #include "platform/failure_numbers.h"
 #include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/lookup_directories.h"
 
 namespace acs {
 namespace {
@@ -21,79 +20,64 @@ constexpr driver::FailureSite kOpenConferenceFileSite{3, 0x0101};
 constexpr driver::FailureSite kReadConferenceRecordSite{3, 0x0102};
 constexpr driver::FailureSite kCloseConferenceFileSite{3, 0x0103};
 
-// A file or directory modified less than this long before it was looked at
-// may be modified again within the same modification-time tick (2 s on the
-// coarsest file systems), and then its time stamp would not show it. Such a
-// copy is never reused.
-constexpr std::int64_t kSettledNs = 2'000'000'000;
-
-struct Observation {
-  std::string path;
-  platform::FileInfo info;
-};
-
-// The copy of the record from the last full read, and what it was read
-// under: the file's identity, size and modification time, and those of
-// every directory on the way to it (their time stamps change whenever an
-// entry is added, removed or renamed, which is all that could make the name
-// lead to another file).
-struct KeptConferenceRecord {
-  bool valid = false;
+// The answer of the last full read and the watch it is valid under. The
+// watch covers the file and every directory that looking up its name
+// consults, so any change that could alter the answer (new contents, a new
+// size, a permission change that makes the open fail, another file renamed
+// over it, a case variant of the name appearing, a directory on the way
+// replaced) is reported. Using the answer costs no system call: the watch
+// is asked, and it answers from memory.
+struct KeptConferenceAnswer {
+  bool watching = false;  // watch holds a live watch of files
+  bool valid = false;     // found and record are the answer under it
   platform::FileSystem* files = nullptr;
-  std::string dos_name;
-  std::string host_path;
-  platform::FileInfo file;
-  std::vector<Observation> directories;
-  bbsdata::ConferenceRecordBytes record{};
-};
-
-KeptConferenceRecord KeptRecord;
-
-// The answer held for the statistics pass (see StartConferencePass).
-struct PassConferenceRecord {
-  bool active = false;
-  bool answered = false;
+  platform::WatchHandle watch = 0;
   std::string dos_name;
   bool found = false;
   bbsdata::ConferenceRecordBytes record{};
 };
 
-PassConferenceRecord PassRecord;
+KeptConferenceAnswer KeptAnswer;
 
-bool SameEntry(const platform::FileInfo& a, const platform::FileInfo& b) {
-  return a.kind == b.kind && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.mtime_ns == b.mtime_ns;
-}
-
-bool Settled(const platform::FileInfo& info, std::int64_t now_ns) {
-  if (now_ns < kSettledNs) return false;  // a clock that cannot tell
-  return info.mtime_ns <= now_ns - kSettledNs;
+// A watch of another FileSystem (a test's disk since replaced, and perhaps
+// gone) is dropped without asking it.
+void LetGo(const KeptConferenceAnswer& kept) {
+  if (kept.watching && kept.files == &platform::Files()) kept.files->Unwatch(kept.watch);
 }
 
 bool HasWildcard(std::string_view name) {
   return name.find('?') != std::string_view::npos || name.find('*') != std::string_view::npos;
 }
 
-// The directories that resolving host_path passes through, outermost first.
-std::vector<std::string> DirectoriesOf(const std::string& host_path) {
-  std::vector<std::string> directories;
-  directories.push_back(!host_path.empty() && host_path[0] == '/' ? "/" : ".");
-  for (std::size_t i = 1; i < host_path.size(); ++i) {
-    if (host_path[i] == '/') directories.push_back(host_path.substr(0, i));
-  }
-  return directories;
+// What a watch of the name must cover: the file, when there is one, and
+// the directories its name is looked up in. False when the name does not
+// lead far enough to say (a directory on the way is missing).
+bool PathsToWatch(std::string_view dos_name, std::vector<std::string>* paths) {
+  std::string host_path;
+  std::uint8_t failure = platform::ResolveExisting(dos_name, &host_path);
+  const bool exists = failure == 0;
+  // No such file: its directory is watched for the file appearing.
+  if (failure == platform::kFileNotFound)
+    failure = platform::ResolveForCreate(dos_name, &host_path);
+  if (failure != 0) return false;
+  if (platform::LookupDirectories(host_path, paths) != 0) return false;
+  if (exists) paths->push_back(host_path);
+  return true;
 }
 
-// Stats every directory on the way to host_path; false unless each is a
-// directory that had settled by now_ns.
-bool ObserveDirectories(const std::string& host_path, std::int64_t now_ns,
-                        std::vector<Observation>* observed) {
-  observed->clear();
-  for (std::string& directory : DirectoriesOf(host_path)) {
-    Observation o{std::move(directory), {}};
-    if (platform::Files().Stat(o.path, &o.info) != 0) return false;
-    if (o.info.kind != platform::FileKind::kDirectory || !Settled(o.info, now_ns)) return false;
-    observed->push_back(std::move(o));
+// Sets up the watch before the file is read, so that every change after
+// the read's view of the file is reported. The name is looked up again once
+// the watch is in place: a change made between the first lookup and the
+// watch would have been missed, and shows as another set of paths.
+bool WatchName(std::string_view dos_name, platform::WatchHandle* watch) {
+  std::vector<std::string> paths;
+  if (!PathsToWatch(dos_name, &paths)) return false;
+  platform::FileSystem& files = platform::Files();
+  if (files.Watch(paths, watch) != 0) return false;  // e.g. no watches left: read each time
+  std::vector<std::string> again;
+  if (!PathsToWatch(dos_name, &again) || again != paths) {
+    files.Unwatch(*watch);
+    return false;
   }
   return true;
 }
@@ -125,97 +109,54 @@ void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordByte
   }
 }
 
-// The kept copy, if nothing it depends on has changed. Every check is made
-// now, at this request. The file is still opened (and closed): an open that
-// would fail, because the file became unreadable or a directory on the way
-// unsearchable, must not be skipped. Any doubt sends the request to the
-// full read, which then meets the same failure or the new contents.
-bool TryKeptRecord(const text::ShortString& name, bbsdata::ConferenceRecordBytes* record) {
-  const KeptConferenceRecord& kept = KeptRecord;
-  if (!kept.valid || kept.files != &platform::Files() || kept.dos_name != name.view()) return false;
-
-  platform::FileSystem& files = platform::Files();
-  for (const Observation& directory : kept.directories) {
-    platform::FileInfo now;
-    if (files.Stat(directory.path, &now) != 0 || !SameEntry(now, directory.info)) return false;
-  }
-  platform::FileInfo named;
-  if (files.Stat(kept.host_path, &named) != 0 || !SameEntry(named, kept.file)) return false;
-
-  platform::FileHandle handle = -1;
-  if (files.OpenRead(kept.host_path, &handle) != 0) return false;
-  platform::FileInfo opened;
-  bool same = files.StatHandle(handle, &opened) == 0 && SameEntry(opened, kept.file);
-  CloseOrStop(handle);
-  if (!same) return false;
-
-  *record = kept.record;
-  return true;
-}
-
-// The full read, exactly as without a kept copy: FileExists, open, read one
-// record, close. Around it, the observations that let a later request reuse
-// the record; they are taken before the read, so that a change made after
-// them cannot hide behind them.
+// FileExists, open, read one record, close: every failure stops the run.
 bool ReadRecordInFull(const text::ShortString& name, bbsdata::ConferenceRecordBytes* record) {
-  std::int64_t now_ns = platform::Time().RealTimeNs();
-  ForgetConferenceRecord();
   if (!bbsdata::FileExists(name)) return false;
-
-  KeptConferenceRecord next;
-  // A wildcard in the name makes FileExists a search, not one file: such a
-  // name is always read in full.
-  bool keep = !HasWildcard(name.view()) &&
-              platform::ResolveExisting(name.view(), &next.host_path) == 0 &&
-              ObserveDirectories(next.host_path, now_ns, &next.directories);
-
   platform::FileHandle handle = -1;
   driver::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite);
-  keep = keep && platform::Files().StatHandle(handle, &next.file) == 0 &&
-         next.file.kind == platform::FileKind::kRegular && Settled(next.file, now_ns);
   ReadRecordOrStop(handle, record);
   CloseOrStop(handle);
-
-  if (keep) {
-    // The name must still lead to the very file that was read.
-    platform::FileInfo named;
-    keep = platform::Files().Stat(next.host_path, &named) == 0 && SameEntry(named, next.file);
-  }
-  if (keep) {
-    next.valid = true;
-    next.files = &platform::Files();
-    next.dos_name = name.str();
-    next.record = *record;
-    KeptRecord = std::move(next);
-  }
   return true;
 }
 
 }  // namespace
 
 bool ReadConferenceRecord(const text::ShortString& name, bbsdata::ConferenceRecordBytes* record) {
-  PassConferenceRecord& pass = PassRecord;
-  if (pass.active && pass.answered && pass.dos_name == name.view()) {
-    if (pass.found) *record = pass.record;
-    return pass.found;
+  KeptConferenceAnswer& kept = KeptAnswer;
+  platform::FileSystem& files = platform::Files();
+  // The fast path, once a user on a large board: no system call.
+  if (kept.valid && kept.files == &files && kept.dos_name == name.view() &&
+      !files.Changed(kept.watch)) {
+    if (kept.found) *record = kept.record;
+    return kept.found;
   }
-  bool found = TryKeptRecord(name, record) || ReadRecordInFull(name, record);
-  if (pass.active) {
-    pass.answered = true;
-    pass.dos_name = name.str();
-    pass.found = found;
-    if (found) pass.record = *record;
+
+  // The old watch goes only once the new one is set up: while one watch
+  // of a directory stays, the kernel need not mark its entries for watching
+  // again (about a millisecond for a large directory such as /tmp).
+  const KeptConferenceAnswer previous = kept;
+  kept = KeptConferenceAnswer();
+  // A wildcard makes FileExists a search, not one file: never kept.
+  if (!HasWildcard(name.view()) && WatchName(name.view(), &kept.watch)) {
+    kept.watching = true;
+    kept.files = &files;
+  }
+  LetGo(previous);
+  // Exactly the read without a kept answer. Should it stop the run, the
+  // watch is still recorded, so ForgetConferenceRecord lets it go.
+  const bool found = ReadRecordInFull(name, record);
+  if (kept.watching) {
+    kept.valid = true;
+    kept.dos_name = name.str();
+    kept.found = found;
+    if (found) kept.record = *record;
   }
   return found;
 }
 
-void ForgetConferenceRecord() { KeptRecord = KeptConferenceRecord(); }
-
-void StartConferencePass() {
-  PassRecord = PassConferenceRecord();
-  PassRecord.active = true;
+void ForgetConferenceRecord() {
+  LetGo(KeptAnswer);
+  KeptAnswer = KeptConferenceAnswer();
 }
-
-void EndConferencePass() { PassRecord = PassConferenceRecord(); }
 
 }  // namespace acs

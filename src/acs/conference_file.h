@@ -2,11 +2,12 @@
 //
 // Every C condition that is evaluated consults the file, and the inclusion
 // condition is evaluated once per user, so a board of 65,535 users may ask
-// for the record 65,535 times. The name resolution, open and read of the
-// first request are kept; later requests reuse the record only after they
-// have checked, right then, that nothing it depends on has changed (see
-// conference_file.cc). A run gives the same results as one that reads the
-// file afresh each time.
+// for the record 65,535 times. The answer of a full read (the record, or
+// that there is no such file) is kept together with a kernel change watch on
+// the file and on every directory its name is looked up in; a later request
+// takes the kept answer only while that watch has seen no change at all, and
+// otherwise reads the file in full again (see conference_file.cc). A run
+// gives the same results as one that reads the file afresh each time.
 #pragma once
 
 #include "bbsdata/layout.h"
@@ -21,17 +22,8 @@ namespace acs {
 // is never opened for writing.
 bool ReadConferenceRecord(const text::ShortString& name, bbsdata::ConferenceRecordBytes* record);
 
-// Drops the kept copy, so that the next request reads the file in full.
+// Drops the kept answer and its watch, so that the next request reads the
+// file in full.
 void ForgetConferenceRecord();
-
-// The statistics pass asks for the record once per user. From
-// StartConferencePass to EndConferencePass the answer to the first request
-// (the record, or that there is no such file) is given to every later
-// request for the same name without looking at the disk again: the pass
-// ranks all users under one reading of CONFRENC.DAT, as it reads each user
-// once, and a board of 65,535 users costs one read instead of 65,535 sets of
-// checks.
-void StartConferencePass();
-void EndConferencePass();
 
 }  // namespace acs

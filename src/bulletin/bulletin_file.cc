@@ -71,6 +71,12 @@ std::uint8_t BulletinFile::Create(std::string_view dos_name) {
   int error = platform::Files().Stat(path, &info);
   if (error != 0 && error != ENOENT) return Fail(Failure(error, FileOperation::kCreate));
   target_path_ = path;
+  // A read-only bulletin is not replaced, as creating it under DOS fails
+  // with access denied: the rename would silently override the protection
+  // (and, for root, so would a direct create).
+  if (error == 0 && info.kind == platform::FileKind::kRegular && info.read_only) {
+    return Fail(Failure(EACCES, FileOperation::kCreate));
+  }
   // Only a regular file can be replaced by a rename. A device or FIFO is
   // written in place; so is a directory, whose open then fails as it should.
   if (error == 0 && info.kind != platform::FileKind::kRegular) {

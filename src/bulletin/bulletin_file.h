@@ -6,7 +6,8 @@
 // sees it, and renamed over the bulletin once it is complete, synced and
 // closed. A symbolic link is followed to its final target, which is replaced
 // that way while the link itself stays. A device or FIFO (/dev/null, a pipe)
-// cannot be renamed over and is written directly.
+// cannot be renamed over and is written directly. A read-only regular file
+// (no write permission at all) is not replaced: failure 5, access denied.
 //
 // The text goes out in large chunks. The temporary file is only created when
 // the first chunk is due, which for a bulletin under 64 KiB is at Commit:

@@ -23,9 +23,12 @@ struct FileInfo {
   std::int64_t mtime_ns = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // No write permission for anyone: the DOS read-only attribute.
+  bool read_only = false;
 };
 
 using FileHandle = int;
+using WatchHandle = int;
 
 class FileSystem {
  public:
@@ -62,6 +65,19 @@ class FileSystem {
 
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
+
+  // Change watches, for keeping what was read from a file without looking
+  // at the disk again. Watches the entries paths lead to now, links
+  // followed: a file for its contents and attributes, a directory for its
+  // entries appearing, going or being renamed, and for attributes; each for
+  // its own move or removal. Returns 0 or an errno value (ENOSYS where the
+  // host cannot watch), and then no watch exists. After it returns, any
+  // such change is reported.
+  virtual int Watch(const std::vector<std::string>& paths, WatchHandle* handle) = 0;
+  // True once anything changed on a watched entry since Watch, or the host
+  // lost track, or handle is no live watch. Makes no system call.
+  virtual bool Changed(WatchHandle handle) = 0;
+  virtual void Unwatch(WatchHandle handle) = 0;
 };
 
 }  // namespace platform

@@ -80,13 +80,13 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
   const std::uint32_t count = bbsdata::StartUserPass();
   // What the pass holds for its duration, let go however it ends.
   struct PassScope {
-    explicit PassScope(const text::ShortString& condition) {
-      acs::StartConferencePass();
-      acs::HoldCondition(condition);
-    }
+    explicit PassScope(const text::ShortString& condition) { acs::HoldCondition(condition); }
     ~PassScope() {
       acs::ReleaseCondition();
-      acs::EndConferencePass();
+      // No condition is evaluated after the pass. A process that ends
+      // holding a change watch waits for the kernel to tear it down, which
+      // letting it go here spares.
+      acs::ForgetConferenceRecord();
       bbsdata::EndUserPass();
     }
   } pass_scope(inclusion_acs);

@@ -1,5 +1,5 @@
-// What the statistics pass holds for its duration: one reading of
-// CONFRENC.DAT, and its inclusion condition made ready once.
+// What the statistics pass holds for its duration: its inclusion condition
+// made ready once.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,8 +11,6 @@
 
 namespace acs {
 namespace {
-
-using Op = fakes::FakeFileSystem::Op;
 
 constexpr char kConferencePath[] = "/bbs/confrenc.dat";
 
@@ -32,47 +30,15 @@ class AcsPassTest : public AcsFixture {
     SetDataDir("\\BBS\\");
     host.files.AddDirectory("/bbs");
   }
-  ~AcsPassTest() override {
-    ReleaseCondition();
-    EndConferencePass();
-  }
+  ~AcsPassTest() override { ReleaseCondition(); }
   void WriteConferences(const std::map<char, std::string>& entries) {
     host.files.AddFile(kConferencePath, ConferenceRecord(entries));
   }
 };
 
-TEST_F(AcsPassTest, APassReadsTheConferenceFileOnceAndThenSeesItAgain) {
-  WriteConferences({{'A', "S20"}});
-  StartConferencePass();
-  SetLevelS(20);
-  EXPECT_TRUE(AcsOk("CA"));
-  const int opens = host.files.Calls(Op::kOpenRead);
-  // A change made during the pass is not seen by it...
-  WriteConferences({{'A', "S50"}});
-  for (std::uint8_t level : {10, 20, 30}) {
-    SetLevelS(level);
-    EXPECT_EQ(AcsOk("CA"), level >= 20) << int(level);  // evaluated per user all the same
-  }
-  EXPECT_EQ(host.files.Calls(Op::kOpenRead), opens);
-  EndConferencePass();
-  // ...and is seen once the pass is over.
-  SetLevelS(30);
-  EXPECT_FALSE(AcsOk("CA"));
-}
-
-TEST_F(AcsPassTest, AMissingConferenceFileStaysMissingForThePass) {
-  StartConferencePass();
-  EXPECT_TRUE(AcsOk("CA"));
-  WriteConferences({{'A', "%"}});
-  EXPECT_TRUE(AcsOk("CA"));
-  EndConferencePass();
-  EXPECT_FALSE(AcsOk("CA"));
-}
-
 TEST_F(AcsPassTest, AHeldConditionGivesWhatAcsOkGivesForEachUser) {
   WriteConferences({{'A', "!FL & (GF | S100)"}});
   const text::ShortString condition = "s20 & CA & (gm | s50)";
-  StartConferencePass();
   HoldCondition(condition);
   struct User {
     std::uint8_t level;

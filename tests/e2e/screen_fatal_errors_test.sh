@@ -2,8 +2,8 @@
 # Every way a run ends early, seen in an 80x25 tmux pane: the three help
 # screen messages in row 18 with their colours (a RunConfig name holding an
 # escape sequence shows it as glyphs, never lets the terminal act on it), a
-# runtime error line, and Ctrl-C in the middle of a 65,535-user pass ("^C",
-# exit code 255, the cursor shown again). Exit codes and cursor are checked
+# runtime error line, and Ctrl-C in the middle of a 65,535-user pass ("^C"
+# behind the percentage, exit code 255, the cursor shown again). Exit codes and cursor are checked
 # too, and that the board's files are unchanged and no temporary file left.
 #
 # Usage: screen_fatal_errors_test.sh <tnbul-binary> <source-dir> <build-dir>
@@ -46,13 +46,13 @@ expect_message arguments "Invalid number of command line parameters" A.CFG B.CFG
 expect_message runconfig "Couldn't find R←[31MX.CFG" $'r\e[31mx.cfg'
 expect_message tarnovel 'Couldn'"'"'t find NOBOARD\TARNOVEL.DAT' NOHOME.CFG
 
-# A runtime error: the screen as it was, the report line below it.
+# A runtime error (USERS.DAT is opened before anything is drawn): the
+# report line, and the cursor below it.
 mv "$board/BOARD/USERS.DAT" "$work/USERS.DAT"
 screen_run "$board" RUN.CFG
 screen_wait 10
 [ "$screen_status" = 2 ] || fail "runtime error: exit code $screen_status, expected 2"
 if [ -z "$update" ]; then
-  [ "$(screen_row 2)" != "" ] || fail "runtime error: the banner is gone"
   report_row=$(tmux_ capture-pane -p | grep -n '^Runtime error 002 at 0002:0201\.$' | cut -d: -f1)
   [ -n "$report_row" ] || fail "runtime error: no report line: $(tmux_ capture-pane -p)"
   [ -z "$report_row" ] || [ "$(screen_cursor)" = "1,$((report_row + 1))" ] ||
@@ -62,14 +62,14 @@ mv "$work/USERS.DAT" "$board/BOARD/USERS.DAT"
 board_after=$(board_state)
 [ "$board_before" = "$board_after" ] || fail "the board's files changed"
 
-# Ctrl-C typed into the pane while a 65,535-user pass runs. Four conference
-# conditions per user keep the pass going for seconds.
+# Ctrl-C typed into the pane while a 65,535-user pass runs. 127 conference
+# conditions per user keep the pass going for a second or more.
 big="$work/big"
 mkdir -p "$big/BOARD" "$big/BULLETIN" "$big/TEMPLATES"
 "$build_dir/tnbul-boardwriter" --random-users 65535 --seed 3 "$big/BOARD" >/dev/null
 cp "$source_dir/demo/TEMPLATES/TOPPOST.TPL" "$big/TEMPLATES/"
 printf 'previous\r\n' >"$big/BULLETIN/TOPPOST.TXT"
-printf '%s\r\n' 'ca&ca&ca&ca' 'BOARD' 'TEMPLATES\TOPPOST.TPL BULLETIN\TOPPOST.TXT' >"$big/RUN.CFG"
+printf '%s\r\n' "$(printf 'ca%.0s' $(seq 127))" 'BOARD' 'TEMPLATES\TOPPOST.TPL BULLETIN\TOPPOST.TXT' >"$big/RUN.CFG"
 big_before=$(cd "$big/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
 screen_run "$big" RUN.CFG
 for _ in $(seq 100); do
@@ -80,7 +80,12 @@ tmux_ send-keys C-c
 screen_wait 10
 [ "$screen_status" = 255 ] || fail "Ctrl-C: exit code $screen_status, expected 255"
 if [ -z "$update" ]; then
-  [[ "$(tmux_ capture-pane -p)" == *"^C"* ]] || fail "Ctrl-C: no ^C on the screen"
+  # Stopped in the middle, below 100%. The console's cursor stands right
+  # behind the percentage, so "^C" is written there, over the "%]", and the
+  # line break takes the cursor to the next row.
+  [[ "$(screen_row 7)" =~ ^Building\ statistics\ \[\ {1,2}[0-9]{1,2}\^C$ ]] ||
+    fail "Ctrl-C: not stopped in the middle of the pass: $(screen_row 7)"
+  [ "$(screen_cursor)" = "1,8" ] || fail "Ctrl-C: cursor at $(screen_cursor), expected 1,8"
   [[ "$(tmux_ capture-pane -p)" != *"Created:"* ]] || fail "Ctrl-C: a bulletin was written"
   [ "$(tmux_ display-message -p '#{cursor_flag}')" = 1 ] || fail "Ctrl-C: the cursor is still hidden"
 fi

@@ -18,7 +18,11 @@ if ! command -v tmux >/dev/null 2>&1; then
   echo "FAIL: tmux is not installed" >&2
   exit 1
 fi
-socket="tnbul-e2e-$$-$RANDOM"
+# Each run gets a tmux server of its own: a new session on a server that is
+# still shutting down can fail.
+socket_base="tnbul-e2e-$$-$RANDOM"
+runs=0
+socket="$socket_base-0"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 tmux_cleanup() { tmux_ kill-server >/dev/null 2>&1 || true; }
 failures=0
@@ -30,7 +34,9 @@ fail() {
 screen_run() {
   local dir=$1
   shift
-  tmux_kill_pane
+  tmux_cleanup
+  runs=$((runs + 1))
+  socket="$socket_base-$runs"
   rm -f "$work/status"
   local run_line
   # The shell records the exit code and idles, so the pane keeps what the
@@ -41,8 +47,6 @@ screen_run() {
   printf -v run_line '%s; echo $? > %q; exec sleep 120' "$run_line" "$work/status"
   tmux_ new-session -d -x 80 -y 25 "$run_line"
 }
-
-tmux_kill_pane() { tmux_ kill-server >/dev/null 2>&1 || true; }
 
 screen_wait() {
   local tenths=$((${1:-10} * 10))

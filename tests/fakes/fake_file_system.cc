@@ -87,6 +87,7 @@ void FakeFileSystem::MakeParents(const std::string& canonical) {
     auto node = Find(here);
     if (node == nullptr) {
       nodes_[here] = MakeNode(Kind::kDirectory);
+      NoteEntryChange(here);
     } else if (node->kind != Kind::kDirectory) {
       ADD_FAILURE() << "FakeFileSystem: " << here << " is in the way of " << canonical;
     }
@@ -98,7 +99,9 @@ void FakeFileSystem::AddFile(const std::string& path, std::string contents) {
   MakeParents(canonical);
   auto node = MakeNode(Kind::kFile);
   node->contents = std::move(contents);
+  NoteEntryChange(canonical);  // the file replaced, if any
   nodes_[canonical] = node;
+  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::AddDirectory(const std::string& path) {
@@ -106,13 +109,17 @@ void FakeFileSystem::AddDirectory(const std::string& path) {
   MakeParents(canonical);
   auto node = Find(canonical);
   if (node != nullptr && node->kind == Kind::kDirectory) return;
+  NoteEntryChange(canonical);
   nodes_[canonical] = MakeNode(Kind::kDirectory);
+  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::AddDevice(const std::string& path) {
   std::string canonical = Normalize(Absolute(path));
   MakeParents(canonical);
+  NoteEntryChange(canonical);
   nodes_[canonical] = MakeNode(Kind::kDevice);
+  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::AddSymlink(const std::string& path, const std::string& target) {
@@ -120,7 +127,9 @@ void FakeFileSystem::AddSymlink(const std::string& path, const std::string& targ
   MakeParents(canonical);
   auto node = MakeNode(Kind::kSymlink);
   node->contents = target;
+  NoteEntryChange(canonical);
   nodes_[canonical] = node;
+  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::SetReadOnly(const std::string& path) {
@@ -130,6 +139,7 @@ void FakeFileSystem::SetReadOnly(const std::string& path) {
     return;
   }
   Find(canonical)->read_only = true;
+  NoteNodeChange(Find(canonical).get());
 }
 
 void FakeFileSystem::SetMtimeNs(const std::string& path, std::int64_t mtime_ns) {
@@ -139,6 +149,7 @@ void FakeFileSystem::SetMtimeNs(const std::string& path, std::int64_t mtime_ns) 
     return;
   }
   Find(canonical)->mtime_ns = mtime_ns;
+  NoteNodeChange(Find(canonical).get());
 }
 
 bool FakeFileSystem::Exists(const std::string& path) const {
@@ -273,6 +284,7 @@ platform::FileInfo FakeFileSystem::InfoOf(const Node& node) const {
   info.mtime_ns = node.mtime_ns;
   info.device = 1;
   info.inode = node.inode;
+  info.read_only = node.read_only;
   return info;
 }
 
@@ -319,6 +331,7 @@ int FakeFileSystem::OpenRead(const std::string& path, platform::FileHandle* hand
   if (int error = Enter(Op::kOpenRead)) return error;
   std::string canonical;
   if (int error = Resolve(path, true, &canonical)) return error;
+  if (Find(canonical)->unreadable) return EACCES;
   *handle = next_handle_++;
   handles_[*handle] = OpenFile{Find(canonical), 0, false};
   return 0;
@@ -337,11 +350,13 @@ int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::Fi
     if (node->kind == Kind::kFile) {
       node->contents.clear();
       Touch(node.get());
+      NoteContentChange(node.get());
     }
   } else if (error == ENOENT && !canonical.empty()) {
     if (int parent_error = CheckParentWritable(canonical)) return parent_error;
     node = MakeNode(Kind::kFile);
     nodes_[canonical] = node;
+    NoteEntryChange(canonical);
   } else {
     return error;
   }
@@ -413,6 +428,7 @@ int FakeFileSystem::Write(platform::FileHandle handle, const void* buffer, std::
   std::memcpy(contents.data() + file->position, buffer, n);
   file->position += n;
   Touch(file->node.get());
+  NoteContentChange(file->node.get());
   *put = n;
   return 0;
 }
@@ -464,8 +480,10 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
           child == nodes_.end() || child->first.compare(0, target.size() + 1, target + "/") != 0;
       if (!empty) return ENOTEMPTY;
     }
+    NoteEntryChange(target);
     nodes_.erase(target);
   }
+  NoteEntryChange(source);
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> moved;
   for (auto it = nodes_.begin(); it != nodes_.end();) {
     const std::string& path = it->first;
@@ -477,6 +495,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
     }
   }
   for (auto& [path, node] : moved) nodes_[path] = node;
+  NoteEntryChange(target);
   return 0;
 }
 
@@ -486,6 +505,7 @@ int FakeFileSystem::Remove(const std::string& path) {
   if (int error = Resolve(path, false, &canonical)) return error;
   if (Find(canonical)->kind == Kind::kDirectory) return EISDIR;
   if (int error = CheckParentWritable(canonical)) return error;
+  NoteEntryChange(canonical);
   nodes_.erase(canonical);
   return 0;
 }

@@ -9,6 +9,13 @@
 //
 // Relative paths and "." resolve against current_directory. The root and
 // current_directory ("/home/sysop" unless changed) exist from the start.
+//
+// Change watches behave like the Linux ones: a watch holds the entries its
+// paths led to when it was set up (links followed), and is marked changed by
+// any mutation of a watched entry (contents, attributes, its own move or
+// removal) or of the entries of a watched directory (created, removed,
+// renamed away or over, attributes; not writes to them), the setup calls
+// included.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +45,7 @@ class FakeFileSystem : public platform::FileSystem {
     kClose,
     kRename,
     kRemove,
+    kWatch,
   };
 
   FakeFileSystem();
@@ -54,6 +62,8 @@ class FakeFileSystem : public platform::FileSystem {
   // read-only directory nothing can be created, renamed or removed.
   void SetReadOnly(const std::string& path);
   void SetMtimeNs(const std::string& path, std::int64_t mtime_ns);
+  // Permission to read taken away (chmod 0): OpenRead fails with EACCES.
+  void SetUnreadable(const std::string& path);
 
   // --- Looking at the disk ---
   // True when the entry exists (a symbolic link itself counts, even dangling).
@@ -66,6 +76,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> AllPaths() const;
   // How many handles are open now (to check that nothing is left open).
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
+  // How many watches are set up and not yet let go.
+  int ActiveWatches() const { return static_cast<int>(watches_.size()); }
 
   // --- Failure injection and counting ---
   // The nth call of op from now on (1 = the next one) returns error.
@@ -78,6 +90,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   // Writes put nothing and fail with ENOSPC while this is set.
   bool disk_full = false;
+  // Watch fails with ENOSYS while this is set (a host that cannot watch).
+  bool watch_unavailable = false;
   std::string current_directory = "/home/sysop";
 
   // --- platform::FileSystem ---
@@ -97,6 +111,9 @@ class FakeFileSystem : public platform::FileSystem {
   int Close(platform::FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
+  int Watch(const std::vector<std::string>& paths, platform::WatchHandle* handle) override;
+  bool Changed(platform::WatchHandle handle) override;
+  void Unwatch(platform::WatchHandle handle) override;
 
  private:
   enum class Kind { kFile, kDirectory, kDevice, kSymlink };
@@ -108,11 +125,16 @@ class FakeFileSystem : public platform::FileSystem {
     std::uint64_t inode = 0;
     std::uint64_t fail_reads_from = UINT64_MAX;  // see FailReadsFrom
     int fail_reads_error = 0;
+    bool unreadable = false;  // see SetUnreadable
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
     std::uint64_t position = 0;
     bool writable = false;
+  };
+  struct WatchedEntries {
+    std::vector<std::shared_ptr<Node>> nodes;
+    bool changed = false;
   };
   struct Injection {
     Op op;
@@ -139,10 +161,22 @@ class FakeFileSystem : public platform::FileSystem {
   void Touch(Node* node) { node->mtime_ns = (clock_ns_ += 1'000'000); }
   platform::FileInfo InfoOf(const Node& node) const;
   OpenFile* HandleOf(platform::FileHandle handle);
+  // Marks the watches holding node.
+  void MarkWatches(const Node* node);
+  // The entry at canonical was created, replaced, renamed or is about to be
+  // removed: its own watches and its directory's fire.
+  void NoteEntryChange(const std::string& canonical);
+  // node's contents changed: its own watches fire.
+  void NoteContentChange(const Node* node) { MarkWatches(node); }
+  // node's attributes changed: its watches fire, and those of every
+  // directory it has an entry in.
+  void NoteNodeChange(const Node* node);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // canonical path → node
   std::map<platform::FileHandle, OpenFile> handles_;
   std::vector<Injection> injections_;
+  std::map<platform::WatchHandle, WatchedEntries> watches_;
+  platform::WatchHandle next_watch_ = 1;
   std::map<Op, int> calls_;
   platform::FileHandle next_handle_ = 3;
   std::uint64_t next_inode_ = 1;

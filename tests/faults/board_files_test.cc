@@ -2,7 +2,6 @@
 // with the real binary: the exit code and message, the board's files
 // untouched, the bulletins the previous ones or complete new ones.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,9 +112,8 @@ TEST(BoardFilesTest, EveryStringFieldWithALengthByteOf255) {
       {"DataDir", [](Workspace& w) { SetLengthByte(w, "TARNOVEL.DAT", 0); }, 3, "0002",
        B::kPrevious, B::kPrevious},
       // The names reach into the fields behind them, never past the record.
-      {"Name of the first place",
-       [](Workspace& w) { SetLengthByte(w, "USERS.DAT", uo::kName); }, 0, "", B::kComplete,
-       B::kComplete},
+      {"Name of the first place", [](Workspace& w) { SetLengthByte(w, "USERS.DAT", uo::kName); }, 0,
+       "", B::kComplete, B::kComplete},
       {"Name of the last record",
        [](Workspace& w) { SetLengthByte(w, "USERS.DAT", kLastRecord + uo::kName); }, 0, "",
        B::kBaseline, B::kBaseline},

@@ -2,7 +2,6 @@
 // a full disk, a missing or read-only directory, a failure after one
 // bulletin is done, escape bytes in the names shown on the screen.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +20,18 @@ void OnePair(Workspace& w, const std::string& output) {
   w.Write("RUN.CFG", "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL " + output + "\r\n");
 }
 
-TEST(BulletinWritesTest, DiskFullMissingDirectoryAndAFailureAfterOneBulletin) {
+TEST(BulletinWritesTest, DiskFullMissingDirectoryReadOnlyBulletinAndAFailureAfterOne) {
   const std::vector<FaultCase> cases = {
       // The bulletin goes out at its end, so the full disk shows at the close.
       {"/dev/full", [](Workspace& w) { OnePair(w, "/DEV/FULL"); }, 101, "0005", B::kPrevious,
        B::kPrevious},
       {"a missing directory", [](Workspace& w) { OnePair(w, "NOWHERE\\POST.TXT"); }, 3, "0005",
        B::kPrevious, B::kPrevious},
+      // A read-only bulletin is protected, as under DOS: it is not replaced
+      // through a rename behind its back.
+      {"a read-only bulletin",
+       [](Workspace& w) { ASSERT_EQ(chmod(w.Path("BULLETIN/POST.TXT").c_str(), 0444), 0); }, 5,
+       "0005", B::kPrevious, B::kPrevious},
       // The first bulletin is complete and stays; the second is never begun.
       {"the second of two fails",
        [](Workspace& w) {
@@ -58,16 +62,21 @@ TEST(BulletinWritesTest, ReadOnlyDirectory) {
 TEST(BulletinWritesTest, EscapeBytesInNamesShowAsGlyphs) {
   {
     Workspace workspace;
-    OnePair(workspace, "BULLETIN\\A\x1B[2J\x9B" "B.TXT");
+    OnePair(workspace,
+            "BULLETIN\\A\x1B[2J\x9B"
+            "B.TXT");
     workspace.TakeSnapshot();
     const RunResult result = workspace.Run({"RUN.CFG"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
-    EXPECT_NE(result.out.find("Created: BULLETIN\\A\xE2\x86\x90[2J\xC2\xA2" "B.TXT\n"),
+    EXPECT_NE(result.out.find("Created: BULLETIN\\A\xE2\x86\x90[2J\xC2\xA2"
+                              "B.TXT\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find('\x1B'), std::string::npos) << "a raw ESC reached the output";
     // The file has the name as given, bytes and all.
-    EXPECT_EQ(workspace.Read("BULLETIN/A\x1B[2J\x9B" "B.TXT"), CleanRun().post);
+    EXPECT_EQ(workspace.Read("BULLETIN/A\x1B[2J\x9B"
+                             "B.TXT"),
+              CleanRun().post);
     workspace.ExpectNothingLost();
   }
   {

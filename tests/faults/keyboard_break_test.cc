@@ -2,9 +2,8 @@
 // with tnbul on a terminal (a pseudo-terminal this test reads): exit code
 // 255, "^C" on the screen, the terminal handed back (colours reset, cursor
 // shown, its modes as they were), the board untouched, no temporary file.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -114,10 +113,11 @@ TEST(KeyboardBreakTest, CtrlCDuringA65535UserPass) {
   ASSERT_TRUE(boardwriter::AppendRandomUsers(&board, 65'535 - 3, 7, &error)) << error;
   ASSERT_EQ(boardwriter::UserCount(board), 65'535u);
   Workspace workspace(std::move(board));
-  // Four conference conditions per user keep the pass busy for a second or
-  // two, far longer than the break needs to arrive.
-  workspace.Write("RUN.CFG",
-                  "ca&ca&ca&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
+  // 127 conference conditions per user keep the pass busy for a second or
+  // more, far longer than the break needs to arrive.
+  std::string condition;
+  for (int i = 0; i < 127; ++i) condition += "ca";
+  workspace.Write("RUN.CFG", condition + "\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
   workspace.TakeSnapshot();
 
   const TerminalRun run = RunOnTerminalAndInterrupt(workspace);
@@ -128,7 +128,10 @@ TEST(KeyboardBreakTest, CtrlCDuringA65535UserPass) {
   const std::string& out = run.result.out;
   const std::size_t caret = out.rfind("^C");
   ASSERT_NE(caret, std::string::npos) << "no ^C on the screen";
-  // The break came during the pass: no bulletin was begun.
+  // The break came during the pass: the progress never reached 100 (no
+  // other text or sequence on this screen holds "100"), and no bulletin
+  // was begun.
+  EXPECT_EQ(out.find("100"), std::string::npos);
   EXPECT_EQ(out.find("Created:"), std::string::npos);
   EXPECT_EQ(out.find("Done."), std::string::npos);
   // The terminal handed back: colours reset, then the cursor placed and

@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,7 +205,8 @@ inline RunResult RunProcess(const std::vector<std::string>& argv,
 
 // The lines of a bulletin: every one must end in "\r\n".
 inline int CompleteLines(const std::string& bulletin) {
-  if (!bulletin.empty() && (bulletin.size() < 2 || bulletin.compare(bulletin.size() - 2, 2, "\r\n") != 0)) {
+  if (!bulletin.empty() &&
+      (bulletin.size() < 2 || bulletin.compare(bulletin.size() - 2, 2, "\r\n") != 0)) {
     return -1;
   }
   int lines = 0;
@@ -237,12 +238,13 @@ inline void ExpectRuntimeError(const RunResult& result, int number, const std::s
 
 // --- Workspace ---
 
-inline Workspace::Workspace() : Workspace([] {
-  std::string error;
-  boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
-  EXPECT_EQ(error, "");
-  return board;
-}()) {}
+inline Workspace::Workspace()
+    : Workspace([] {
+        std::string error;
+        boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
+        EXPECT_EQ(error, "");
+        return board;
+      }()) {}
 
 inline Workspace::Workspace(boardwriter::Board board) {
   char name[] = "/tmp/tnbul-faults.XXXXXX";

@@ -46,9 +46,8 @@ TEST(TextFilesTest, RunConfigOfEveryShape) {
          w.Write("RUN.CFG", "s10&ca\r\nBOARD\r\nTEMPLATES\\CALL.TPL BULLETIN\\CA\0LL.TXT\r\n"s);
        },
        3, "0005", B::kPrevious, B::kPrevious},
-      {"NUL in line 2",
-       [](Workspace& w) { w.Write("RUN.CFG", "s10&ca\r\nBO\0ARD\r\n"s + kPairs); }, 1,
-       "Couldn't find BO ARD\\TARNOVEL.DAT", B::kPrevious, B::kPrevious},
+      {"NUL in line 2", [](Workspace& w) { w.Write("RUN.CFG", "s10&ca\r\nBO\0ARD\r\n"s + kPairs); },
+       1, "Couldn't find BO ARD\\TARNOVEL.DAT", B::kPrevious, B::kPrevious},
       // The first 255 characters are line 1 and the rest is skipped, so
       // line 2 is still BOARD.
       {"line 1 of 10,000 characters",
@@ -59,7 +58,8 @@ TEST(TextFilesTest, RunConfigOfEveryShape) {
       {"a pair line of 10,000 characters",
        [](Workspace& w) {
          w.Write("RUN.CFG", "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT" +
-                                std::string(10'000, 'X') + "\r\nTEMPLATES\\CALL.TPL BULLETIN\\CALL.TXT\r\n");
+                                std::string(10'000, 'X') +
+                                "\r\nTEMPLATES\\CALL.TPL BULLETIN\\CALL.TXT\r\n");
        },
        // The pair line is cut at 255 characters: the bulletin goes to the
        // file of that long name, POST.TXT stays, the next pair is read.

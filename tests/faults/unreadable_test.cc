@@ -2,7 +2,6 @@
 // the disk (read fault). On the fake file system in-process, and with the
 // real binary run as a user who may not read them.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +32,11 @@ TEST(UnreadableTest, RealRunAsAUserWhoMayNotReadTheFile) {
     const char* file;
     const char* subsystem;
   };
-  for (const Case& c : {Case{"TARNOVEL.DAT", "0002"}, Case{"USERS.DAT", "0002"},
-                        Case{"CONFRENC.DAT", "0003"}}) {
+  for (const Case& c :
+       {Case{"TARNOVEL.DAT", "0002"}, Case{"USERS.DAT", "0002"}, Case{"CONFRENC.DAT", "0003"}}) {
     const std::string file = c.file;
     RunFaultCase({file + " unreadable",
-                  [file](Workspace& w) {
-                    ASSERT_EQ(chmod(w.Path("BOARD/" + file).c_str(), 0), 0);
-                  },
+                  [file](Workspace& w) { ASSERT_EQ(chmod(w.Path("BOARD/" + file).c_str(), 0), 0); },
                   5, c.subsystem, B::kPrevious, B::kPrevious, as_nobody});
   }
 }
@@ -137,9 +134,9 @@ TEST_F(UnreadableFakeTest, ReadFaultAnywhereInAFileIsReported) {
     const char* site;
   };
   // USERS.DAT also from its second record: the pass stops in the middle.
-  for (const Case& c : {Case{"/board/TARNOVEL.DAT", 0, "0002:"}, Case{"/board/USERS.DAT", 0, "0002:"},
-                        Case{"/board/USERS.DAT", 1567, "0002:"},
-                        Case{"/board/CONFRENC.DAT", 1000, "0003:"}}) {
+  for (const Case& c :
+       {Case{"/board/TARNOVEL.DAT", 0, "0002:"}, Case{"/board/USERS.DAT", 0, "0002:"},
+        Case{"/board/USERS.DAT", 1567, "0002:"}, Case{"/board/CONFRENC.DAT", 1000, "0003:"}}) {
     SCOPED_TRACE(std::string(c.path) + " from " + std::to_string(c.from));
     for (const auto& [path, bytes] : board_) disk_.AddFile(path, bytes);
     disk_.FailReadsFrom(c.path, c.from, EIO);

@@ -25,6 +25,7 @@ FileInfo InfoFromStat(const struct stat& st) {
                   static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   return info;
 }
 
