@@ -24,10 +24,6 @@ class Clock {
   virtual TimeOfDay Now() = 0;
   // Milliseconds from an arbitrary start; never goes backwards.
   virtual std::uint64_t MonotonicMillis() = 0;
-  // Wall-clock nanoseconds since 1970-01-01 00:00 UTC, the scale of file
-  // modification times. A clock that cannot tell gives 0, which makes every
-  // file look freshly modified (so nothing is trusted to be unchanged).
-  virtual std::int64_t RealTimeNs() { return 0; }
 };
 
 }  // namespace platform

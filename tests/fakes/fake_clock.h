@@ -17,15 +17,12 @@ class FakeClock : public platform::Clock {
     millis += auto_advance_millis;
     return millis;
   }
-  std::int64_t RealTimeNs() override { return real_time_ns; }
 
   platform::Date today{2026, 12, 23};
   platform::TimeOfDay now{12, 0};
   std::uint64_t millis = 0;
   std::uint64_t auto_advance_millis = 0;
   int today_calls = 0;
-  // 0, like a clock that cannot tell: every file looks freshly modified.
-  std::int64_t real_time_ns = 0;
 };
 
 }  // namespace fakes

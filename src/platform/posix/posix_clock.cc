@@ -30,10 +30,4 @@ std::uint64_t PosixClock::MonotonicMillis() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-std::int64_t PosixClock::RealTimeNs() {
-  struct timespec ts = {};
-  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return 0;
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 }  // namespace platform

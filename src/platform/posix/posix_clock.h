@@ -9,7 +9,6 @@ class PosixClock : public Clock {
   Date Today() override;
   TimeOfDay Now() override;
   std::uint64_t MonotonicMillis() override;
-  std::int64_t RealTimeNs() override;
 };
 
 }  // namespace platform
