@@ -21,7 +21,7 @@ class ShortString {
   static constexpr std::size_t kCapacity = 255;
 
   constexpr ShortString() = default;
-  ShortString(std::string_view s) { Assign(s); }  // NOLINT: implicit by design
+  ShortString(std::string_view s) { Assign(s); }                    // NOLINT: implicit by design
   ShortString(const char* s) : ShortString(std::string_view(s)) {}  // NOLINT
 
   void Assign(std::string_view s) {
@@ -85,7 +85,9 @@ class ShortString {
     if (n < length_) length_ = static_cast<std::uint8_t>(n);
   }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.view() == b.view();
+  }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const ShortString& a, const char* b) {
     return a.view() == std::string_view(b);

@@ -125,8 +125,7 @@ TEST_F(RunTest, CompleteRunWritesTheBulletinAndEndsWithDone) {
   host_.files.AddFile("/home/sysop/top.tpl", "1st ~PN01{10|\r\n2nd ~PN02}08|\r\n");
   host_.files.AddFile("/home/sysop/run.cfg", "S20\r\n/srv/bbs\r\n; comment\r\ntop.tpl top.txt\r\n");
   EXPECT_EQ(Run({"run.cfg"}), 0);
-  EXPECT_EQ(host_.files.Contents("/home/sysop/TOP.TXT"),
-            "1st Anna Karen|\r\n2nd   <none>|\r\n");
+  EXPECT_EQ(host_.files.Contents("/home/sysop/TOP.TXT"), "1st Anna Karen|\r\n2nd   <none>|\r\n");
   EXPECT_EQ(RowText(7), "Building statistics [100%]");
   EXPECT_EQ(RowText(9), "Created: TOP.TXT");
   EXPECT_EQ(RowText(12), "Done.");
