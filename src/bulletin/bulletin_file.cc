@@ -6,6 +6,7 @@
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
+#include "platform/lookup_directories.h"
 
 namespace bulletin {
 
@@ -13,8 +14,6 @@ namespace {
 
 using platform::FileOperation;
 
-// As many links as Linux follows before it gives up with ELOOP.
-constexpr int kMaxLinkHops = 40;
 constexpr int kMaxNameAttempts = 100;
 
 std::uint8_t Failure(int error, FileOperation operation) {
@@ -30,7 +29,7 @@ std::string DirectoryOf(const std::string& path) {
 // Follows symbolic links from path to the entry they end at (which need not
 // exist yet). Returns 0 or a failure number.
 std::uint8_t FollowLinks(std::string* path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+  for (int hop = 0; hop < platform::kMaxLinkHops; ++hop) {
     std::string target;
     int error = platform::Files().ReadLink(*path, &target);
     if (error == EINVAL || error == ENOENT) return 0;  // not a link, or nothing there

@@ -9,21 +9,6 @@
 namespace platform {
 namespace {
 
-// Linux gives up after this many links in one path.
-constexpr int kMaxLinks = 40;
-
-std::deque<std::string> Components(const std::string& path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 std::string DirectoryPath(bool absolute, const std::vector<std::string>& done) {
   std::string path = absolute ? "/" : "";
   for (const std::string& part : done) {
@@ -45,10 +30,22 @@ void AddOnce(const std::string& dir, std::vector<std::string>* directories) {
 
 }  // namespace
 
+std::deque<std::string> HostPathComponents(const std::string& path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
 int LookupDirectories(const std::string& path, std::vector<std::string>* directories) {
   directories->clear();
   bool absolute = !path.empty() && path[0] == '/';
-  std::deque<std::string> pending = Components(path);
+  std::deque<std::string> pending = HostPathComponents(path);
   // The path walked so far, without links: each entry a real directory,
   // or ".." above the start of a relative path.
   std::vector<std::string> done;
@@ -72,12 +69,12 @@ int LookupDirectories(const std::string& path, std::vector<std::string>* directo
     std::string target;
     int error = Files().ReadLink(Child(dir, part), &target);
     if (error == 0) {
-      if (++links > kMaxLinks) return ELOOP;
+      if (++links > kMaxLinkHops) return ELOOP;
       if (!target.empty() && target[0] == '/') {
         absolute = true;
         done.clear();
       }
-      std::deque<std::string> target_parts = Components(target);
+      std::deque<std::string> target_parts = HostPathComponents(target);
       pending.insert(pending.begin(), target_parts.begin(), target_parts.end());
       continue;
     }

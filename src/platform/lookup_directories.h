@@ -7,10 +7,17 @@
 // with the file itself, covers every way the path's meaning can change.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Linux gives up after this many symbolic links in one path (ELOOP).
+constexpr int kMaxLinkHops = 40;
+
+// The components of a host path, "/" separated, empty ones dropped.
+std::deque<std::string> HostPathComponents(const std::string& path);
 
 // Fills *directories with every directory in which a component of path is
 // looked up, links followed through their targets, each once, outermost

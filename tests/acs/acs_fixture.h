@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,20 @@
 #include "fakes/fake_host.h"
 
 namespace acs {
+
+// Where the conference tests keep CONFRENC.DAT (DataDir \BBS\).
+constexpr char kConferencePath[] = "/bbs/confrenc.dat";
+
+// A conference record with the given EntryAcs texts (each at most 61).
+inline std::string ConferenceRecord(const std::map<char, std::string>& entries) {
+  std::string bytes(bbsdata::kConferenceRecordSize, '\0');
+  for (const auto& [letter, acs] : entries) {
+    std::size_t offset = bbsdata::kConferenceEntrySize * static_cast<std::size_t>(letter - '@');
+    bytes[offset] = static_cast<char>(acs.size());
+    bytes.replace(offset + 1, acs.size(), acs);
+  }
+  return bytes;
+}
 
 class AcsFixture : public ::testing::Test {
  protected:
@@ -52,6 +67,10 @@ class AcsFixture : public ::testing::Test {
   static void SetDataDir(std::string_view dir) {
     bbsdata::WriteString(bbsdata::SystemRecord.data(), bbsdata::kSystemRecordSize,
                          bbsdata::system_offset::kDataDir, dir);
+  }
+
+  void WriteConferences(const std::map<char, std::string>& entries) {
+    host.files.AddFile(kConferencePath, ConferenceRecord(entries));
   }
 
   void SetToday(int year, int month, int day) { host.clock.today = {year, month, day}; }

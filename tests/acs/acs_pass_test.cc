@@ -12,18 +12,6 @@
 namespace acs {
 namespace {
 
-constexpr char kConferencePath[] = "/bbs/confrenc.dat";
-
-std::string ConferenceRecord(const std::map<char, std::string>& entries) {
-  std::string bytes(bbsdata::kConferenceRecordSize, '\0');
-  for (const auto& [letter, acs] : entries) {
-    std::size_t offset = bbsdata::kConferenceEntrySize * static_cast<std::size_t>(letter - '@');
-    bytes[offset] = static_cast<char>(acs.size());
-    bytes.replace(offset + 1, acs.size(), acs);
-  }
-  return bytes;
-}
-
 class AcsPassTest : public AcsFixture {
  protected:
   AcsPassTest() {
@@ -31,9 +19,6 @@ class AcsPassTest : public AcsFixture {
     host.files.AddDirectory("/bbs");
   }
   ~AcsPassTest() override { ReleaseCondition(); }
-  void WriteConferences(const std::map<char, std::string>& entries) {
-    host.files.AddFile(kConferencePath, ConferenceRecord(entries));
-  }
 };
 
 TEST_F(AcsPassTest, AHeldConditionGivesWhatAcsOkGivesForEachUser) {

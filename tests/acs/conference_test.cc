@@ -17,27 +17,12 @@ namespace {
 
 using Op = fakes::FakeFileSystem::Op;
 
-constexpr char kConferencePath[] = "/bbs/confrenc.dat";
-// A conference record with the given EntryAcs texts (each at most 61).
-std::string ConferenceRecord(const std::map<char, std::string>& entries) {
-  std::string bytes(bbsdata::kConferenceRecordSize, '\0');
-  for (const auto& [letter, acs] : entries) {
-    std::size_t offset = bbsdata::kConferenceEntrySize * static_cast<std::size_t>(letter - '@');
-    bytes[offset] = static_cast<char>(acs.size());
-    bytes.replace(offset + 1, acs.size(), acs);
-  }
-  return bytes;
-}
-
 class ConferenceTest : public AcsFixture {
  protected:
   ConferenceTest() {
     SetDataDir("\\BBS\\");
     host.files.AddDirectory("/bbs");
     SetLevelS(10);
-  }
-  void WriteConferences(const std::map<char, std::string>& entries) {
-    host.files.AddFile(kConferencePath, ConferenceRecord(entries));
   }
   // Evaluates and expects the run to stop; returns its report line.
   std::string StopLine(const char* acs) {

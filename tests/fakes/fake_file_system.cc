@@ -7,23 +7,10 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/lookup_directories.h"
+
 namespace fakes {
 namespace {
-
-// Linux gives up after this many links in one path.
-constexpr int kMaxLinks = 40;
-
-std::deque<std::string> SplitPath(const std::string& path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 std::string JoinPath(const std::vector<std::string>& parts) {
   if (parts.empty()) return "/";
@@ -35,7 +22,7 @@ std::string JoinPath(const std::vector<std::string>& parts) {
 // Lexical normalisation of an absolute path, for setting up the disk.
 std::string Normalize(const std::string& absolute) {
   std::vector<std::string> done;
-  for (const std::string& part : SplitPath(absolute)) {
+  for (const std::string& part : platform::HostPathComponents(absolute)) {
     if (part == ".") continue;
     if (part == "..") {
       if (!done.empty()) done.pop_back();
@@ -79,7 +66,7 @@ std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::Find(const std::string& ca
 
 void FakeFileSystem::MakeParents(const std::string& canonical) {
   std::vector<std::string> done;
-  std::deque<std::string> parts = SplitPath(canonical);
+  std::deque<std::string> parts = platform::HostPathComponents(canonical);
   if (!parts.empty()) parts.pop_back();
   for (const std::string& part : parts) {
     done.push_back(part);
@@ -227,7 +214,7 @@ int FakeFileSystem::Resolve(const std::string& path, bool follow_last,
   if (path.empty()) return ENOENT;
   std::string absolute = Absolute(path);
   bool wants_directory = absolute.size() > 1 && absolute.back() == '/';
-  std::deque<std::string> pending = SplitPath(absolute);
+  std::deque<std::string> pending = platform::HostPathComponents(absolute);
   std::vector<std::string> done;
   int links = 0;
   while (!pending.empty()) {
@@ -247,11 +234,11 @@ int FakeFileSystem::Resolve(const std::string& path, bool follow_last,
       return ENOENT;
     }
     if (node->kind == Kind::kSymlink && (!last || follow_last || wants_directory)) {
-      if (++links > kMaxLinks) return ELOOP;
+      if (++links > platform::kMaxLinkHops) return ELOOP;
       done.pop_back();
       const std::string& target = node->contents;
       if (!target.empty() && target[0] == '/') done.clear();
-      std::deque<std::string> target_parts = SplitPath(target);
+      std::deque<std::string> target_parts = platform::HostPathComponents(target);
       pending.insert(pending.begin(), target_parts.begin(), target_parts.end());
       continue;
     }
