@@ -60,6 +60,7 @@ std::uint8_t BulletinFile::Create(std::string_view dos_name) {
   target_path_.clear();
   temporary_path_.clear();
   direct_ = false;
+  keep_mode_ = false;
   open_ = false;
   used_ = 0;
 
@@ -70,6 +71,10 @@ std::uint8_t BulletinFile::Create(std::string_view dos_name) {
   int error = platform::Files().Stat(path, &info);
   if (error != 0 && error != ENOENT) return Fail(Failure(error, FileOperation::kCreate));
   target_path_ = path;
+  // A bulletin that replaces another keeps its permissions, as an edit in
+  // place would; a new one gets the usual 0666 less umask.
+  keep_mode_ = error == 0 && info.kind == platform::FileKind::kRegular;
+  kept_mode_ = info.mode;
   // A read-only bulletin is not replaced, as creating it under DOS fails
   // with access denied: the rename would silently override the protection
   // (and, for root, so would a direct create).
@@ -97,6 +102,10 @@ std::uint8_t BulletinFile::OpenTemporary() {
     if (error != 0) return Failure(error, FileOperation::kCreate);
     temporary_path_ = candidate;
     open_ = true;
+    if (keep_mode_) {
+      error = platform::Files().SetMode(handle_, kept_mode_);
+      if (error != 0) return Failure(error, FileOperation::kCreate);
+    }
     return 0;
   }
   return Failure(EEXIST, FileOperation::kCreate);

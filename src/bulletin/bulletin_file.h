@@ -59,6 +59,8 @@ class BulletinFile {
   std::string target_path_;     // the file that ends up holding the bulletin
   std::string temporary_path_;  // empty until the temporary file exists
   bool direct_ = false;         // a device or FIFO, written in place
+  bool keep_mode_ = false;      // replacing a file: give the new one its mode
+  std::uint32_t kept_mode_ = 0;
   platform::FileHandle handle_ = -1;
   bool open_ = false;
   std::size_t used_ = 0;

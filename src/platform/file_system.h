@@ -25,6 +25,8 @@ struct FileInfo {
   std::uint64_t inode = 0;
   // No write permission for anyone: the DOS read-only attribute.
   bool read_only = false;
+  // The permission bits (07777).
+  std::uint32_t mode = 0644;
 };
 
 using FileHandle = int;
@@ -59,6 +61,8 @@ class FileSystem {
   virtual int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) = 0;
   // Information about an open file (fstat).
   virtual int StatHandle(FileHandle handle, FileInfo* info) = 0;
+  // Sets the permission bits of an open file (fchmod).
+  virtual int SetMode(FileHandle handle, std::uint32_t mode) = 0;
   // Pushes written data to the disk (fsync).
   virtual int Sync(FileHandle handle) = 0;
   virtual int Close(FileHandle handle) = 0;

@@ -154,10 +154,12 @@ TEST_F(GenerateBulletinsTest, TheSameOutputTwiceKeepsTheSecond) {
 TEST_F(GenerateBulletinsTest, ReplacesAnExistingBulletinByRenaming) {
   AddHomeFile("t.txt", "line 1\r\nline 2\r\nline 3\r\n");
   AddHomeFile("out.txt", "old bulletin\r\n");
+  host.files.SetFileMode("/home/sysop/out.txt", 0640);
   Generate("t.txt out.txt");
   // The name is matched without regard to case, so the old file is replaced.
   EXPECT_EQ(HomeFile("out.txt"), "line 1\r\nline 2\r\nline 3\r\n");
   EXPECT_FALSE(host.files.Exists("/home/sysop/OUT.TXT"));
+  EXPECT_EQ(host.files.Mode("/home/sysop/out.txt"), 0640u);  // kept from the old bulletin
   EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);
   EXPECT_EQ(host.files.Calls(Op::kRename), 1);
   EXPECT_EQ(host.files.Calls(Op::kSync), 1);
@@ -210,6 +212,7 @@ TEST_F(GenerateBulletinsTest, AFailedWriteLeavesThePreviousBulletinWhole) {
   };
   const Case cases[] = {
       {"create", Op::kCreateExclusive, 1, EACCES, platform::FileOperation::kCreate},
+      {"mode", Op::kSetMode, 1, EPERM, platform::FileOperation::kCreate},
       {"write", Op::kWrite, 1, EIO, platform::FileOperation::kWrite},
       {"sync", Op::kSync, 1, EIO, platform::FileOperation::kWrite},
       {"template close", Op::kClose, 1, EIO, platform::FileOperation::kClose},

@@ -5,7 +5,8 @@
 # code with the checked-in results. A second run on the same board checks
 # the edges of bulletin writing: a bulletin that replaces the target of a
 # symbolic link and keeps the link, one written to /DEV/NULL, and a run that
-# stops on a missing directory with the previous bulletin left whole.
+# stops on a missing directory with the previous bulletin left whole; the
+# replaced bulletin keeps its permissions.
 #
 # Usage: demo_run_test.sh <tnbul-binary> <source-dir> <build-dir>
 # With TNBUL_E2E_UPDATE=1 the results are written to the expected files.
@@ -82,6 +83,7 @@ edge="$work/edge"
 make_demo "$edge"
 mkdir -p "$edge/PUBLIC"
 printf 'old\r\n' >"$edge/PUBLIC/posters.txt"
+chmod 0640 "$edge/PUBLIC/posters.txt"
 ln -s ../PUBLIC/posters.txt "$edge/BULLETIN/TOPPOST.TXT"
 printf 'previous bulletin\r\n' >"$edge/BULLETIN/TOPCALL.TXT"
 printf '%s\r\n' 's20&CA' 'BOARD\' \
@@ -94,6 +96,8 @@ run "$edge" EDGE.CFG 3
 [ "$(readlink "$edge/BULLETIN/TOPPOST.TXT")" = ../PUBLIC/posters.txt ] ||
   fail "the symbolic link changed its target"
 compare "$edge/PUBLIC/posters.txt" "$expected/demo/TOPPOST.TXT"
+[ "$(stat -c %a "$edge/PUBLIC/posters.txt")" = 640 ] ||
+  fail "the replaced bulletin lost its permissions: $(stat -c %a "$edge/PUBLIC/posters.txt")"
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 [ "$(cat "$edge/BULLETIN/TOPCALL.TXT")" = $'previous bulletin\r' ] ||
   fail "the previous TOPCALL.TXT was touched"

@@ -153,6 +153,25 @@ std::string FakeFileSystem::Contents(const std::string& path) const {
   return Find(canonical)->contents;
 }
 
+std::uint32_t FakeFileSystem::Mode(const std::string& path) const {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::Mode: no " << path;
+    return 0;
+  }
+  return Find(canonical)->mode;
+}
+
+void FakeFileSystem::SetFileMode(const std::string& path, std::uint32_t mode) {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::SetFileMode: no " << path;
+    return;
+  }
+  Find(canonical)->mode = mode & 07777;
+  NoteNodeChange(Find(canonical).get());
+}
+
 std::int64_t FakeFileSystem::MtimeNs(const std::string& path) const {
   std::string canonical;
   if (Resolve(path, true, &canonical) != 0) {
@@ -272,6 +291,7 @@ platform::FileInfo FakeFileSystem::InfoOf(const Node& node) const {
   info.device = 1;
   info.inode = node.inode;
   info.read_only = node.read_only;
+  info.mode = node.read_only ? node.mode & ~0222u : node.mode;
   return info;
 }
 
@@ -425,6 +445,14 @@ int FakeFileSystem::StatHandle(platform::FileHandle handle, platform::FileInfo* 
   OpenFile* file = HandleOf(handle);
   if (file == nullptr) return EBADF;
   *info = InfoOf(*file->node);
+  return 0;
+}
+
+int FakeFileSystem::SetMode(platform::FileHandle handle, std::uint32_t mode) {
+  if (int error = Enter(Op::kSetMode)) return error;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr) return EBADF;
+  file->node->mode = mode & 07777;
   return 0;
 }
 

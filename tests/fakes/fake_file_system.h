@@ -41,6 +41,7 @@ class FakeFileSystem : public platform::FileSystem {
     kReadAt,
     kWrite,
     kStatHandle,
+    kSetMode,
     kSync,
     kClose,
     kRename,
@@ -72,6 +73,9 @@ class FakeFileSystem : public platform::FileSystem {
   // there is no such file.
   std::string Contents(const std::string& path) const;
   std::int64_t MtimeNs(const std::string& path) const;
+  // The permission bits Stat reports (0644 unless SetMode or SetFileMode).
+  std::uint32_t Mode(const std::string& path) const;
+  void SetFileMode(const std::string& path, std::uint32_t mode);
   // Every entry on the disk except "/", as absolute paths, sorted.
   std::vector<std::string> AllPaths() const;
   // How many handles are open now (to check that nothing is left open).
@@ -107,6 +111,7 @@ class FakeFileSystem : public platform::FileSystem {
   int Write(platform::FileHandle handle, const void* buffer, std::size_t n,
             std::size_t* put) override;
   int StatHandle(platform::FileHandle handle, platform::FileInfo* info) override;
+  int SetMode(platform::FileHandle handle, std::uint32_t mode) override;
   int Sync(platform::FileHandle handle) override;
   int Close(platform::FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
@@ -121,6 +126,7 @@ class FakeFileSystem : public platform::FileSystem {
     Kind kind = Kind::kFile;
     std::string contents;  // a file's bytes, or a link's target
     bool read_only = false;
+    std::uint32_t mode = 0644;  // reported by Stat; SetMode changes it
     std::int64_t mtime_ns = 0;
     std::uint64_t inode = 0;
     std::uint64_t fail_reads_from = UINT64_MAX;  // see FailReadsFrom

@@ -26,6 +26,7 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
   info.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
   return info;
 }
 
@@ -139,6 +140,14 @@ int PosixFileSystem::StatHandle(FileHandle handle, FileInfo* info) {
   if (fstat(handle, &st) != 0) return errno;
   *info = InfoFromStat(st);
   return 0;
+}
+
+int PosixFileSystem::SetMode(FileHandle handle, std::uint32_t mode) {
+  int r;
+  do {
+    r = fchmod(handle, static_cast<mode_t>(mode));
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
 }
 
 int PosixFileSystem::Sync(FileHandle handle) {

@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
              std::size_t* got) override;
   int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) override;
   int StatHandle(FileHandle handle, FileInfo* info) override;
+  int SetMode(FileHandle handle, std::uint32_t mode) override;
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
