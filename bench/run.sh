@@ -140,40 +140,44 @@ for size in $sizes; do
 done
 
 # --- The console on a terminal: tmux, 80x25, against the same run off it ---
+# Both runs are made by one shell inside one tmux pane, in turn (on the
+# terminal, then the same run with its output to /dev/null), so that tmux's
+# own start-up and the machine's drift hit both alike.
 if [ "$terminal" = 1 ]; then
   size=$(echo "$sizes" | tr ' ' '\n' | tail -n 1)
   dir=$work/board$size
   socket=tnbul-bench-$$
   inner=$work/in-terminal.sh
+  : >"$work/terminal.txt"
+  : >"$work/plain.txt"
   cat >"$inner" <<EOF
 #!/usr/bin/env bash
 cd "$dir"
-start=\${EPOCHREALTIME/./}
-env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null
-status=\$?
-end=\${EPOCHREALTIME/./}
-echo "\$((10#\$end - 10#\$start)) \$status" >"$work/terminal.result"
+for ((i = 0; i < $runs; i++)); do
+  start=\${EPOCHREALTIME/./}
+  env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null || echo "status \$?" >>"$work/terminal.failed"
+  end=\${EPOCHREALTIME/./}
+  echo "\$((10#\$end - 10#\$start))" >>"$work/terminal.txt"
+  start=\${EPOCHREALTIME/./}
+  env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null >/dev/null
+  end=\${EPOCHREALTIME/./}
+  echo "\$((10#\$end - 10#\$start))" >>"$work/plain.txt"
+done
+touch "$work/terminal.done"
 EOF
   chmod +x "$inner"
-  : >"$work/terminal.txt"
-  : >"$work/plain.txt"
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$work/terminal.result"
-    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$inner; sleep 30"
-    for ((w = 0; w < 600; w++)); do
-      [ -s "$work/terminal.result" ] && break
-      sleep 0.05
-    done
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    read -r us status <"$work/terminal.result" || { echo "bench: no result from tmux" >&2; exit 1; }
-    [ "$status" = 0 ] || { echo "bench: the run in tmux ended with $status" >&2; exit 1; }
-    echo "$us" >>"$work/terminal.txt"
-    # The same run off the terminal, timed the same way (no /usr/bin/time).
-    start=$(now_us)
-    (cd "$dir" && env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null >/dev/null)
-    end=$(now_us)
-    echo "$((end - start))" >>"$work/plain.txt"
+  rm -f "$work/terminal.done" "$work/terminal.failed"
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$inner; sleep 30"
+  for ((w = 0; w < 1200; w++)); do
+    [ -e "$work/terminal.done" ] && break
+    sleep 0.05
   done
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  [ -e "$work/terminal.done" ] || { echo "bench: the runs in tmux did not finish" >&2; exit 1; }
+  if [ -e "$work/terminal.failed" ]; then
+    echo "bench: a run in tmux failed: $(cat "$work/terminal.failed")" >&2
+    exit 1
+  fi
   terminal_us=$(median <"$work/terminal.txt")
   plain_us=$(median <"$work/plain.txt")
   echo

@@ -66,7 +66,10 @@ void StartConsole() {
   state.options.colour = !(no_color.has_value() && !no_color->empty());
   state.drawn_any = false;
   state.bell_pending = false;
-  state.last_draw_millis = 0;
+  // The pacing starts now, so even the first frame waits its 30 ms: a run
+  // that is over by then draws once, at the end, and the terminal (which
+  // competes with us for the processor while it draws) is not woken before.
+  state.last_draw_millis = state.on_terminal ? platform::Time().MonotonicMillis() : 0;
   state.stopped = false;
   state.break_taken = false;
   state.break_handler = nullptr;
@@ -100,7 +103,7 @@ void AfterConsoleWrite() {
   // off a terminal a write costs no system call at all.
   if (state.on_terminal && !state.stopped && the_screen.changed) {
     const std::uint64_t now = platform::Time().MonotonicMillis();
-    if (!state.drawn_any || now - state.last_draw_millis >= kDrawIntervalMillis) {
+    if (now - state.last_draw_millis >= kDrawIntervalMillis) {
       state.last_draw_millis = now;
       Draw();
     }

@@ -15,9 +15,12 @@ namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
+  // Starts the console and lets the first drawing interval pass, so the
+  // next write is drawn at once.
   void Start(bool terminal) {
     host.process.is_terminal = terminal;
     StartConsole();
+    if (terminal) host.clock.millis += kDrawIntervalMillis;
   }
   std::string TakeOutput() {
     std::string out;
@@ -28,10 +31,18 @@ class ConsoleTest : public ::testing::Test {
   fakes::FakeHost host;
 };
 
-TEST_F(ConsoleTest, TerminalDrawsTheFirstWriteAtOnceThenAtMostEvery30Ms) {
-  Start(true);
-  host.clock.millis = 1000;
+TEST_F(ConsoleTest, TerminalDrawsAtMostEvery30MsFromTheStart) {
+  host.process.is_terminal = true;
+  host.clock.millis = 970;
+  StartConsole();
   WritePiped("a");
+  EXPECT_EQ(TakeOutput(), "");  // even the first frame waits its interval
+
+  host.clock.millis = 999;
+  WritePiped("|07");
+  EXPECT_EQ(TakeOutput(), "");
+  host.clock.millis = 1000;
+  WritePiped("|07");  // a write that puts no character draws what is due
   const std::string first = TakeOutput();
   EXPECT_EQ(first.substr(0, 10), "\x1b[?25l\x1b[2J");
   EXPECT_NE(first.find("\x1b[1;1H\x1b[0;37;40ma"), std::string::npos);
