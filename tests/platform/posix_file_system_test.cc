@@ -11,30 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_dir_test_base.h"
+
 namespace platform {
 namespace {
 
-// Each test works in a fresh directory of its own under the temp directory.
-class PosixFileSystemTest : public ::testing::Test {
+class PosixFileSystemTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tnbul-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   PosixFileSystem fs;
-  std::string dir;
 };
 
 TEST_F(PosixFileSystemTest, WriteThenReadBack) {

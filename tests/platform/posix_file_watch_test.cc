@@ -14,23 +14,13 @@
 #include <thread>
 
 #include "platform/posix/posix_file_system.h"
+#include "temp_dir_test_base.h"
 
 namespace platform {
 namespace {
 
-class PosixFileWatchTest : public ::testing::Test {
+class PosixFileWatchTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tnbul-watch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
   // The signal is delivered asynchronously: allow it a bounded while.
   bool ChangedWithinASecond(WatchHandle handle) {
     for (int i = 0; i < 100; ++i) {
@@ -41,7 +31,6 @@ class PosixFileWatchTest : public ::testing::Test {
   }
 
   PosixFileSystem fs;
-  std::string dir;
 };
 
 TEST_F(PosixFileWatchTest, EachChangeFiresAndReadingDoesNot) {
