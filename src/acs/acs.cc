@@ -216,25 +216,23 @@ bool AcsGroupOk(const ShortString& inside) {
 
 namespace {
 PreparedAcs* held_condition = nullptr;  // pinned while held
-const ShortString* held_text = nullptr;
 }  // namespace
 
 void HoldCondition(const ShortString& s) {
   ReleaseCondition();
   held_condition = PreparedFor(s, /*top_level=*/true);
   if (held_condition != nullptr) ++held_condition->pins;
-  held_text = &s;
 }
 
 bool HeldConditionOk(const ShortString& s) {
-  if (held_condition == nullptr || &s != held_text) return AcsOk(s);
+  // The held preparation answers only for the very text it was made from.
+  if (held_condition == nullptr || !(held_condition->key == s)) return AcsOk(s);
   return Evaluate(*held_condition, /*groups_allowed=*/true);
 }
 
 void ReleaseCondition() {
   if (held_condition != nullptr) --held_condition->pins;
   held_condition = nullptr;
-  held_text = nullptr;
 }
 
 void NextAcsToken(ShortString* s, ShortString* token) {

@@ -12,9 +12,9 @@ bool AcsOk(const text::ShortString& s);
 bool AcsGroupOk(const text::ShortString& inside);
 
 // The statistics pass evaluates one condition for every user. HoldCondition
-// makes s ready once; until ReleaseCondition, HeldConditionOk(s) gives what
-// AcsOk(s) gives, without looking s up again when s is the very object held
-// (which must not change while it is held); for any other it is AcsOk(s).
+// makes s ready once; until ReleaseCondition, HeldConditionOk(t) gives what
+// AcsOk(t) gives, without looking t up among the kept texts when t is the
+// text held; for any other text it is AcsOk(t).
 void HoldCondition(const text::ShortString& s);
 bool HeldConditionOk(const text::ShortString& s);
 void ReleaseCondition();

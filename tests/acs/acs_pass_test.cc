@@ -46,6 +46,17 @@ TEST_F(AcsPassTest, AHeldConditionGivesWhatAcsOkGivesForEachUser) {
   EXPECT_TRUE(HeldConditionOk(condition));
 }
 
+TEST_F(AcsPassTest, AHeldConditionNeverAnswersForAnotherText) {
+  SetLevelS(30);
+  text::ShortString condition = "S20";
+  HoldCondition(condition);
+  EXPECT_TRUE(HeldConditionOk(condition));
+  EXPECT_FALSE(HeldConditionOk("S40"));  // another text: evaluated as itself
+  condition = "S31";                     // the held object changed under it
+  EXPECT_FALSE(HeldConditionOk(condition));
+  EXPECT_TRUE(HeldConditionOk("S20"));  // the same text in another object
+}
+
 TEST_F(AcsPassTest, ManyDifferentTextsInTurnKeepTheirOwnResults) {
   // More texts than are kept at a time, each asked again and again: none
   // may answer for another.
