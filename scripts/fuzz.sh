@@ -4,7 +4,8 @@
 # time from its checked-in seed corpus (fuzz/corpus/<target>/). Exits
 # non-zero when any target finds a crash, a hang (a run over 10 s), a leak
 # or a sanitizer report; the input that did it is kept in
-# build-fuzz/findings/ for a regression test.
+# build-fuzz/findings/ for a regression test. A fixed seed keeps CI runs
+# repeatable; pass other seconds (and edit the seed) for longer hunts.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 25] [target...]
 set -euo pipefail
@@ -28,7 +29,7 @@ for target in "${targets[@]}"; do
   scratch=$(mktemp -d "build-fuzz/corpus-$target.XXXXXX")
   echo "== $target: ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "build-fuzz/fuzz/$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/$target-" -print_final_stats=1 \
     "$scratch" "fuzz/corpus/$target" >"build-fuzz/$target.log" 2>&1; then
     echo "FAIL: $target found a problem; its input is in $findings/:" >&2
