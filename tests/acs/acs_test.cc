@@ -18,12 +18,12 @@ namespace uo = bbsdata::user_offset;
 //   d: S10, born 1980, male
 // Level 25 requires a ratio of 1.00 and nobody has calls, so ZZ holds only
 // for c and d (level 10 requires nothing).
-struct UserSpec {
+struct TestUser {
   std::uint8_t level;
   const char* birth_date;
   char sex;
 };
-constexpr UserSpec kUsers[4] = {
+constexpr TestUser kUsers[4] = {
     {25, "01/01/60", 'F'}, {25, "01/01/80", 'M'}, {10, "01/01/60", 'F'}, {10, "01/01/80", 'M'}};
 
 class AcsStringTest : public AcsFixture {
@@ -32,7 +32,7 @@ class AcsStringTest : public AcsFixture {
     SetToday(2026, 12, 23);
     SetLevelRatio(25, 100);
   }
-  void LoadUser(const UserSpec& u) {
+  void LoadUser(const TestUser& u) {
     bbsdata::CurrentUser.fill(0);
     SetLevelS(u.level);
     SetBirthDate(u.birth_date);
@@ -41,7 +41,7 @@ class AcsStringTest : public AcsFixture {
   // The results for users a, b, c and d as a string of T and F.
   std::string Results(const std::string& acs) {
     std::string results;
-    for (const UserSpec& u : kUsers) {
+    for (const TestUser& u : kUsers) {
       LoadUser(u);
       results += AcsOk(text::ShortString(std::string_view(acs))) ? 'T' : 'F';
     }

@@ -14,14 +14,14 @@ namespace bulletin {
 namespace {
 
 using Op = fakes::FakeFileSystem::Op;
-using testboard::UserSpec;
+using testboard::TestUser;
 
 // Table P: users 1 and 2 at places 1 and 2; place 3 is empty.
 class ExpandReadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testboard::OpenBoard(host.files, {UserSpec{.name = "ann", .p = 50, .c = 10},
-                                      UserSpec{.name = "bob", .p = 40, .c = 20}});
+    testboard::OpenBoard(host.files, {TestUser{.name = "ann", .p = 50, .c = 10},
+                                      TestUser{.name = "bob", .p = 40, .c = 20}});
     stats::ClearRankTables();
     stats::RankTable& p = *stats::TableForLetter('P');
     p.slots[1] = stats::RankEntry{1, 50};

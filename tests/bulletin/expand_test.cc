@@ -14,7 +14,7 @@
 namespace bulletin {
 namespace {
 
-using testboard::UserSpec;
+using testboard::TestUser;
 
 TEST(ZeroPadTest, PutsZerosInFrontUpToTheLength) {
   EXPECT_EQ(ZeroPad(5, 2).str(), "05");
@@ -45,7 +45,7 @@ class ExpandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testboard::OpenBoard(host.files, {
-                                         UserSpec{.name = "jOHN sMITH",
+                                         TestUser{.name = "jOHN sMITH",
                                                   .second_name = "the hacker",
                                                   .p = 1234,
                                                   .c = 100,
@@ -54,7 +54,7 @@ class ExpandLineTest : public ::testing::Test {
                                                   .s = -150,
                                                   .k = 1,
                                                   .j = 1},
-                                         UserSpec{.name = "maximilian von hohenstauf",
+                                         TestUser{.name = "maximilian von hohenstauf",
                                                   .second_name = "max",
                                                   .p = 600,
                                                   .c = 100,
@@ -62,9 +62,9 @@ class ExpandLineTest : public ::testing::Test {
                                                   .k = -7,
                                                   .j = 3},
                                          // Callers whose names look like codes or end in "~".
-                                         UserSpec{.name = "~ N01", .p = 300},
-                                         UserSpec{.name = "zed ~", .p = 200},
-                                         UserSpec{.name = "ollie overflow", .p = 100},
+                                         TestUser{.name = "~ N01", .p = 300},
+                                         TestUser{.name = "zed ~", .p = 200},
+                                         TestUser{.name = "ollie overflow", .p = 100},
                                      });
     stats::ClearRankTables();
     stats::RankTable& p = *stats::TableForLetter('P');

@@ -19,7 +19,7 @@ namespace {
 
 using fakes::FakeFileSystem;
 using Op = fakes::FakeFileSystem::Op;
-using testboard::UserSpec;
+using testboard::TestUser;
 
 constexpr char kHome[] = "/home/sysop/";
 
@@ -42,7 +42,7 @@ class GenerateBulletinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console::StartConsole();
-    testboard::OpenBoard(host.files, {UserSpec{.name = "jOHN sMITH", .p = 1234, .c = 100}});
+    testboard::OpenBoard(host.files, {TestUser{.name = "jOHN sMITH", .p = 1234, .c = 100}});
     stats::ClearRankTables();
     stats::TableForLetter('P')->slots[1] = stats::RankEntry{1, 1234};
   }

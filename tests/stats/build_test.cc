@@ -20,7 +20,7 @@ namespace stats {
 namespace {
 
 using fakes::FakeFileSystem;
-using testboard::UserSpec;
+using testboard::TestUser;
 
 std::string RowText(int row) {
   std::string s;
@@ -124,7 +124,7 @@ class ProgressTest : public BuildStatisticsTest,
 
 TEST_P(ProgressTest, ShowsEachRecordsPercentageRightJustified) {
   const ProgressCase& c = GetParam();
-  std::vector<UserSpec> users(c.records, UserSpec{.name = "someone"});
+  std::vector<TestUser> users(c.records, TestUser{.name = "someone"});
   ASSERT_EQ(c.shown.size(), users.size());
   for (int done = 1; done <= c.records; ++done) {
     SCOPED_TRACE("after record " + std::to_string(done));
@@ -162,9 +162,9 @@ TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
   testboard::OpenBoard(
       host.files,
       {
-          UserSpec{.name = "first", .p = 5, .c = 2, .d = 1, .u = 4, .k = 30, .j = 10, .level = 30},
+          TestUser{.name = "first", .p = 5, .c = 2, .d = 1, .u = 4, .k = 30, .j = 10, .level = 30},
           // Excluded by its status bit although it meets the condition.
-          UserSpec{.name = "hidden",
+          TestUser{.name = "hidden",
                    .p = 90,
                    .c = 90,
                    .d = 90,
@@ -174,10 +174,10 @@ TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
                    .status = bbsdata::kStatusExcluded,
                    .level = 30},
           // Fails the condition S20.
-          UserSpec{
+          TestUser{
               .name = "newbie", .p = 80, .c = 80, .d = 80, .u = 80, .k = 80, .j = 80, .level = 10},
           // Ties with user 1 on P; other status bits do not exclude.
-          UserSpec{.name = "second",
+          TestUser{.name = "second",
                    .p = 5,
                    .c = 1,
                    .d = 3,
@@ -187,7 +187,7 @@ TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
                    .status = 0x05,
                    .level = 20},
           // Meets the condition, but zero counters never enter a table.
-          UserSpec{.name = "idle", .level = 40},
+          TestUser{.name = "idle", .level = 40},
       });
   BuildStatistics("S20");
 
@@ -218,8 +218,8 @@ TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
 }
 
 TEST_F(BuildStatisticsTest, IgnoresAnIncompleteLastRecord) {
-  std::string bytes = testboard::UserFileBytes({UserSpec{.name = "whole", .p = 1}});
-  bytes += testboard::UserFileBytes({UserSpec{.name = "torn", .p = 9}}).substr(0, 1566);
+  std::string bytes = testboard::UserFileBytes({TestUser{.name = "whole", .p = 1}});
+  bytes += testboard::UserFileBytes({TestUser{.name = "torn", .p = 9}}).substr(0, 1566);
   testboard::OpenBoard(host.files, bytes);
   BuildStatistics("");
   EXPECT_EQ(TableForLetter('P')->slots[1].user, 1u);
@@ -230,14 +230,14 @@ TEST_F(BuildStatisticsTest, IgnoresAnIncompleteLastRecord) {
 TEST_F(BuildStatisticsTest, VisitsEveryRecordOfABoardBeyond65535Users) {
   constexpr std::uint32_t kRecords = 65537;
   std::string bytes(static_cast<std::size_t>(kRecords) * bbsdata::kUserRecordSize, '\0');
-  auto put_user = [&](std::uint32_t index, const UserSpec& spec) {
-    std::string record = testboard::UserFileBytes({spec});
+  auto put_user = [&](std::uint32_t index, const TestUser& user) {
+    std::string record = testboard::UserFileBytes({user});
     bytes.replace(static_cast<std::size_t>(index) * bbsdata::kUserRecordSize, record.size(),
                   record);
   };
-  put_user(0, UserSpec{.name = "first", .p = 5});
-  put_user(65535, UserSpec{.name = "number 65536", .p = 7});
-  put_user(kRecords - 1, UserSpec{.name = "last", .p = 9});
+  put_user(0, TestUser{.name = "first", .p = 5});
+  put_user(65535, TestUser{.name = "number 65536", .p = 7});
+  put_user(kRecords - 1, TestUser{.name = "last", .p = 9});
   testboard::OpenBoard(host.files, std::move(bytes));
   BuildStatistics("");
 

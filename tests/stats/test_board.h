@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,7 @@
 
 namespace testboard {
 
-struct UserSpec {
+struct TestUser {
   std::string name{};
   std::string second_name{};
   std::uint16_t p = 0, c = 0, d = 0, u = 0;
@@ -26,33 +27,30 @@ struct UserSpec {
   std::uint8_t level = 10;
 };
 
-inline void PutString(bbsdata::UserRecordBytes& r, std::size_t offset, const std::string& s) {
-  std::size_t n = std::min(s.size(), bbsdata::user_offset::kNameCapacity);
-  r[offset] = static_cast<std::uint8_t>(n);
-  for (std::size_t i = 0; i < n; ++i) r[offset + 1 + i] = static_cast<std::uint8_t>(s[i]);
-}
-
-inline bbsdata::UserRecordBytes MakeUser(const UserSpec& spec) {
+inline bbsdata::UserRecordBytes MakeUser(const TestUser& user) {
   namespace off = bbsdata::user_offset;
   bbsdata::UserRecordBytes r{};
-  PutString(r, off::kName, spec.name);
-  PutString(r, off::kSecondName, spec.second_name);
-  bbsdata::WriteU16(r.data(), off::kStatP, spec.p);
-  bbsdata::WriteU16(r.data(), off::kStatC, spec.c);
-  bbsdata::WriteU16(r.data(), off::kStatD, spec.d);
-  bbsdata::WriteU16(r.data(), off::kStatU, spec.u);
-  bbsdata::WriteS32(r.data(), off::kStatS, spec.s);
-  bbsdata::WriteS32(r.data(), off::kStatK, spec.k);
-  bbsdata::WriteS32(r.data(), off::kStatJ, spec.j);
-  r[off::kStatusByte] = spec.status;
-  r[off::kLevelS] = spec.level;
+  // Names longer than the field are cut to its 36 characters.
+  bbsdata::WriteString(r.data(), r.size(), off::kName,
+                       std::string_view(user.name).substr(0, off::kNameCapacity));
+  bbsdata::WriteString(r.data(), r.size(), off::kSecondName,
+                       std::string_view(user.second_name).substr(0, off::kNameCapacity));
+  bbsdata::WriteU16(r.data(), off::kStatP, user.p);
+  bbsdata::WriteU16(r.data(), off::kStatC, user.c);
+  bbsdata::WriteU16(r.data(), off::kStatD, user.d);
+  bbsdata::WriteU16(r.data(), off::kStatU, user.u);
+  bbsdata::WriteS32(r.data(), off::kStatS, user.s);
+  bbsdata::WriteS32(r.data(), off::kStatK, user.k);
+  bbsdata::WriteS32(r.data(), off::kStatJ, user.j);
+  r[off::kStatusByte] = user.status;
+  r[off::kLevelS] = user.level;
   return r;
 }
 
-inline std::string UserFileBytes(const std::vector<UserSpec>& users) {
+inline std::string UserFileBytes(const std::vector<TestUser>& users) {
   std::string bytes;
-  for (const UserSpec& spec : users) {
-    bbsdata::UserRecordBytes r = MakeUser(spec);
+  for (const TestUser& user : users) {
+    bbsdata::UserRecordBytes r = MakeUser(user);
     bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
   }
   return bytes;
@@ -71,7 +69,7 @@ inline void OpenBoard(fakes::FakeFileSystem& files, std::string user_file_bytes)
   bbsdata::OpenUserFile();
 }
 
-inline void OpenBoard(fakes::FakeFileSystem& files, const std::vector<UserSpec>& users) {
+inline void OpenBoard(fakes::FakeFileSystem& files, const std::vector<TestUser>& users) {
   OpenBoard(files, UserFileBytes(users));
 }
 
