@@ -214,27 +214,6 @@ bool AcsGroupOk(const ShortString& inside) {
   return EvaluateUnkept(inside, /*top_level=*/false);
 }
 
-namespace {
-PreparedAcs* held_condition = nullptr;  // pinned while held
-}  // namespace
-
-void HoldCondition(const ShortString& s) {
-  ReleaseCondition();
-  held_condition = PreparedFor(s, /*top_level=*/true);
-  if (held_condition != nullptr) ++held_condition->pins;
-}
-
-bool HeldConditionOk(const ShortString& s) {
-  // The held preparation answers only for the very text it was made from.
-  if (held_condition == nullptr || !(held_condition->key == s)) return AcsOk(s);
-  return Evaluate(*held_condition, /*groups_allowed=*/true);
-}
-
-void ReleaseCondition() {
-  if (held_condition != nullptr) --held_condition->pins;
-  held_condition = nullptr;
-}
-
 void NextAcsToken(ShortString* s, ShortString* token) {
   if (s->empty()) {
     *token = ShortString();

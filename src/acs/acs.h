@@ -11,13 +11,6 @@ bool AcsOk(const text::ShortString& s);
 // The inside of one parenthesised group, already normalised.
 bool AcsGroupOk(const text::ShortString& inside);
 
-// The statistics pass evaluates one condition for every user. HoldCondition
-// makes s ready once; until ReleaseCondition, HeldConditionOk(t) gives what
-// AcsOk(t) gives, without looking t up among the kept texts when t is the
-// text held; for any other text it is AcsOk(t).
-void HoldCondition(const text::ShortString& s);
-bool HeldConditionOk(const text::ShortString& s);
-void ReleaseCondition();
 // Cuts the first token off s (normalised, non-empty) into *token.
 void NextAcsToken(text::ShortString* s, text::ShortString* token);
 // Runs the test that the first character of a condition text chooses.

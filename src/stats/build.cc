@@ -35,26 +35,6 @@ std::int32_t PercentDone(std::uint32_t done, std::uint32_t total) {
       std::round(static_cast<double>(done) / static_cast<double>(total) * 100.0));
 }
 
-// The first number of records done, after `done`, at which PercentDone
-// differs from `percent` (its value at `done`); total + 1 when there is
-// none. Every step of PercentDone (a quotient of exact integers, a product,
-// a rounding) keeps order, so it never falls as done rises and the change
-// can be found by bisection: some 100 searches a pass instead of a
-// floating-point division and rounding for every record.
-std::uint32_t NextPercentChange(std::uint32_t done, std::uint32_t total, std::int32_t percent) {
-  std::uint64_t low = std::uint64_t{done} + 1;
-  std::uint64_t high = std::uint64_t{total} + 1;
-  while (low < high) {
-    const std::uint64_t middle = low + (high - low) / 2;
-    if (PercentDone(static_cast<std::uint32_t>(middle), total) != percent) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return static_cast<std::uint32_t>(low);
-}
-
 }  // namespace
 
 void ShowBanner() {
@@ -80,35 +60,32 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
   const std::uint32_t count = bbsdata::StartUserPass();
   // What the pass holds for its duration, let go however it ends.
   struct PassScope {
-    explicit PassScope(const text::ShortString& condition) { acs::HoldCondition(condition); }
     ~PassScope() {
-      acs::ReleaseCondition();
       // No condition is evaluated after the pass. A process that ends
       // holding a change watch waits for the kernel to tear it down, which
       // letting it go here spares.
       acs::ForgetConferenceRecord();
       bbsdata::EndUserPass();
     }
-  } pass_scope(inclusion_acs);
-  // Records done at which the percentage next changes.
-  std::uint32_t next_change = 1;
+  } pass_scope;
+  std::int32_t shown_percent = -1;
   for (std::uint32_t index = 0; index < count; ++index) {
     bbsdata::LoadUser(static_cast<std::int32_t>(index));
     // The percentage changes about a hundred times in the pass. Written
     // again unchanged, it would leave the screen exactly as it is, so it is
     // written only when it changes; the keyboard break is still looked for
     // after every record, as a write would.
-    if (index + 1 == next_change) {
-      const std::int32_t percent = PercentDone(index + 1, count);
-      next_change = NextPercentChange(index + 1, count, percent);
+    const std::int32_t percent = PercentDone(index + 1, count);
+    if (percent != shown_percent) {
+      shown_percent = percent;
       console::WritePipedAt(kProgressColumn, kProgressRow,
                             "|15" + text::PadLeft(text::IntToStr(percent), ' ', 3));
     } else {
       console::AfterConsoleWrite();
     }
     const bbsdata::UserRecordBytes& user = bbsdata::CurrentUser;
-    const bool ranked = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 &&
-                        acs::HeldConditionOk(inclusion_acs);
+    const bool ranked =
+        (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 && acs::AcsOk(inclusion_acs);
     // Nothing in between reads the ratios, so they are computed only for a
     // user who is ranked and for the last record, whose ratios the template
     // codes start from.

@@ -1,5 +1,5 @@
-// What the statistics pass holds for its duration: its inclusion condition
-// made ready once.
+// Condition texts are made ready once and kept: a kept text must answer
+// for every user afresh, and never for another text.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,19 +12,17 @@
 namespace acs {
 namespace {
 
-class AcsPassTest : public AcsFixture {
+class KeptConditionTest : public AcsFixture {
  protected:
-  AcsPassTest() {
+  KeptConditionTest() {
     SetDataDir("\\BBS\\");
     host.files.AddDirectory("/bbs");
   }
-  ~AcsPassTest() override { ReleaseCondition(); }
 };
 
-TEST_F(AcsPassTest, AHeldConditionGivesWhatAcsOkGivesForEachUser) {
+TEST_F(KeptConditionTest, AKeptConditionAnswersForEachUserInTurn) {
   WriteConferences({{'A', "!FL & (GF | S100)"}});
   const text::ShortString condition = "s20 & CA & (gm | s50)";
-  HoldCondition(condition);
   struct User {
     std::uint8_t level;
     char sex;
@@ -35,29 +33,11 @@ TEST_F(AcsPassTest, AHeldConditionGivesWhatAcsOkGivesForEachUser) {
         User{100, 'M', true}, User{20, 'M', false}, User{200, 'M', true}}) {
     SetLevelS(u.level);
     SetSex(u.sex);
-    EXPECT_EQ(HeldConditionOk(condition), u.expected) << int(u.level) << u.sex;
     EXPECT_EQ(AcsOk(condition), u.expected) << int(u.level) << u.sex;
   }
-  // Another object, even one of the same text, is simply evaluated.
-  const text::ShortString other = "S250";
-  SetLevelS(200);
-  EXPECT_FALSE(HeldConditionOk(other));
-  ReleaseCondition();
-  EXPECT_TRUE(HeldConditionOk(condition));
 }
 
-TEST_F(AcsPassTest, AHeldConditionNeverAnswersForAnotherText) {
-  SetLevelS(30);
-  text::ShortString condition = "S20";
-  HoldCondition(condition);
-  EXPECT_TRUE(HeldConditionOk(condition));
-  EXPECT_FALSE(HeldConditionOk("S40"));  // another text: evaluated as itself
-  condition = "S31";                     // the held object changed under it
-  EXPECT_FALSE(HeldConditionOk(condition));
-  EXPECT_TRUE(HeldConditionOk("S20"));  // the same text in another object
-}
-
-TEST_F(AcsPassTest, ManyDifferentTextsInTurnKeepTheirOwnResults) {
+TEST_F(KeptConditionTest, ManyDifferentTextsInTurnKeepTheirOwnResults) {
   // More texts than are kept at a time, each asked again and again: none
   // may answer for another.
   SetLevelS(37);
