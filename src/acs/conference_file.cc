@@ -45,10 +45,6 @@ void LetGo(const KeptConferenceAnswer& kept) {
   if (kept.watching && kept.files == &platform::Files()) kept.files->Unwatch(kept.watch);
 }
 
-bool HasWildcard(std::string_view name) {
-  return name.find('?') != std::string_view::npos || name.find('*') != std::string_view::npos;
-}
-
 // What a watch of the name must cover: the file, when there is one, and
 // the directories its name is looked up in. False when the name does not
 // lead far enough to say (a directory on the way is missing).
@@ -137,7 +133,7 @@ bool ReadConferenceRecord(const text::ShortString& name, bbsdata::ConferenceReco
   const KeptConferenceAnswer previous = kept;
   kept = KeptConferenceAnswer();
   // A wildcard makes FileExists a search, not one file: never kept.
-  if (!HasWildcard(name.view()) && WatchName(name.view(), &kept.watch)) {
+  if (!platform::HasWildcards(name.view()) && WatchName(name.view(), &kept.watch)) {
     kept.watching = true;
     kept.files = &files;
   }

@@ -20,7 +20,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
 
 // A DOS name taken apart: the host directory it starts from ("" is the
 // current directory) and its non-empty components.
@@ -196,6 +195,8 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
   }
   return false;
 }
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
 
 std::vector<std::string> FindOrdinaryFiles(std::string_view dos_name) {
   std::vector<std::string> files;

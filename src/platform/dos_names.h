@@ -36,6 +36,9 @@ std::uint8_t ResolveForCreate(std::string_view dos_name, std::string* host_path)
 // regard to case. Directories, devices, FIFOs and dot-files never match.
 std::vector<std::string> FindOrdinaryFiles(std::string_view dos_name);
 
+// True when s holds a "?" or "*".
+bool HasWildcards(std::string_view s);
+
 // DOS-style wildcard match of one name against a pattern, ignoring ASCII case.
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
