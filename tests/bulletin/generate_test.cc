@@ -38,6 +38,14 @@ std::vector<std::string> ScreenLines() {
   return lines;
 }
 
+// A template of `count` copies of one line (about 200 KiB for 800 long lines:
+// several chunks of the bulletin reach the disk before the end).
+std::string Repeated(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
 class GenerateBulletinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -254,9 +262,7 @@ TEST_F(GenerateBulletinsTest, AMissingDirectoryStopsWithPathNotFound) {
 TEST_F(GenerateBulletinsTest, ATemplateReadFailureRemovesTheTemporaryFile) {
   // A bulletin of about 200 KiB: its first chunks are on the disk, in the
   // temporary file, before the template has been read to its end.
-  std::string big;
-  for (int i = 0; i < 800; ++i) big += std::string(255, 'a') + "\r\n";
-  AddHomeFile("big.txt", big);
+  AddHomeFile("big.txt", Repeated(std::string(255, 'a') + "\r\n", 800));
   AddHomeFile("OUT.TXT", "old\r\n");
   host.files.FailNth(Op::kRead, 3, EIO);
   EXPECT_EQ(GenerateExpectingStop("big.txt out.txt"),
@@ -272,9 +278,7 @@ TEST_F(GenerateBulletinsTest, ATemplateReadFailureRemovesTheTemporaryFile) {
 TEST_F(GenerateBulletinsTest, AUserReadFailureDuringExpansionRemovesTheTemporaryFile) {
   // The run stops inside the user file code, below the writer; the exit
   // cleanup still removes the half-written temporary file.
-  std::string big;
-  for (int i = 0; i < 800; ++i) big += "~PN01" + std::string(250, 'a') + "\r\n";
-  AddHomeFile("big.txt", big);
+  AddHomeFile("big.txt", Repeated("~PN01" + std::string(250, 'a') + "\r\n", 800));
   AddHomeFile("OUT.TXT", "old\r\n");
   host.files.FailNth(Op::kReadAt, 400, EIO);
   EXPECT_EQ(GenerateExpectingStop("big.txt out.txt"),
@@ -287,8 +291,7 @@ TEST_F(GenerateBulletinsTest, AUserReadFailureDuringExpansionRemovesTheTemporary
 }
 
 TEST_F(GenerateBulletinsTest, WritesLargeBulletinsInChunks) {
-  std::string big;
-  for (int i = 0; i < 800; ++i) big += std::string(255, 'a') + "\r\n";
+  const std::string big = Repeated(std::string(255, 'a') + "\r\n", 800);
   AddHomeFile("big.txt", big);
   Generate("big.txt out.txt");
   EXPECT_EQ(HomeFile("OUT.TXT"), big);
