@@ -19,8 +19,8 @@
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
 #include "console/screen_video_bios.h"
-#include "driver/failure.h"
 #include "driver/run.h"
+#include "failure/failure.h"
 #include "fakes/fake_host.h"
 #include "fuzz_input.h"
 
@@ -102,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
   bbsdata::CloseUserFile();
   acs::ForgetConferenceRecord();
-  driver::SetExitCleanup(nullptr);
+  failure::SetExitCleanup(nullptr);
   return 0;
 }

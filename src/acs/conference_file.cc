@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bbsdata/homedir.h"
-#include "driver/failure.h"
+#include "failure/failure.h"
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/file_system.h"
@@ -16,9 +16,9 @@
 namespace acs {
 namespace {
 
-constexpr driver::FailureSite kOpenConferenceFileSite{3, 0x0101};
-constexpr driver::FailureSite kReadConferenceRecordSite{3, 0x0102};
-constexpr driver::FailureSite kCloseConferenceFileSite{3, 0x0103};
+constexpr failure::Site kOpenConferenceFileSite{failure::Subsystem::kAccessConditions, 0x0101};
+constexpr failure::Site kReadConferenceRecordSite{failure::Subsystem::kAccessConditions, 0x0102};
+constexpr failure::Site kCloseConferenceFileSite{failure::Subsystem::kAccessConditions, 0x0103};
 
 // The answer of the last full read and the watch it is valid under. The
 // watch covers the file and every directory that looking up its name
@@ -81,8 +81,8 @@ bool WatchName(std::string_view dos_name, platform::WatchHandle* watch) {
 void CloseOrStop(platform::FileHandle handle) {
   int error = platform::Files().Close(handle);
   if (error != 0) {
-    driver::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
-                          kCloseConferenceFileSite);
+    failure::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
+                           kCloseConferenceFileSite);
   }
 }
 
@@ -94,14 +94,15 @@ void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordByte
     int error =
         platform::Files().Read(handle, record->data() + total, record->size() - total, &got);
     if (error != 0) {
-      driver::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
-                            kReadConferenceRecordSite);
+      failure::StopOnFailure(
+          platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
+          kReadConferenceRecordSite);
     }
     if (got == 0) break;
     total += got;
   }
   if (total < record->size()) {
-    driver::StopOnFailure(platform::kShortRecordRead, kReadConferenceRecordSite);
+    failure::StopOnFailure(platform::kShortRecordRead, kReadConferenceRecordSite);
   }
 }
 
@@ -109,7 +110,7 @@ void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordByte
 bool ReadRecordInFull(const text::ShortString& name, bbsdata::ConferenceRecordBytes* record) {
   if (!bbsdata::FileExists(name)) return false;
   platform::FileHandle handle = -1;
-  driver::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite);
+  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite);
   ReadRecordOrStop(handle, record);
   CloseOrStop(handle);
   return true;

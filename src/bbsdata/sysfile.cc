@@ -1,7 +1,7 @@
 #include "bbsdata/sysfile.h"
 
 #include "bbsdata/homedir.h"
-#include "driver/failure.h"
+#include "failure/failure.h"
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
@@ -12,9 +12,9 @@ SystemRecordBytes SystemRecord{};
 
 namespace {
 
-constexpr driver::FailureSite kOpenSystemFileSite{2, 0x0101};
-constexpr driver::FailureSite kReadSystemRecordSite{2, 0x0102};
-constexpr driver::FailureSite kCloseSystemFileSite{2, 0x0103};
+constexpr failure::Site kOpenSystemFileSite{failure::Subsystem::kBoardFiles, 0x0101};
+constexpr failure::Site kReadSystemRecordSite{failure::Subsystem::kBoardFiles, 0x0102};
+constexpr failure::Site kCloseSystemFileSite{failure::Subsystem::kBoardFiles, 0x0103};
 
 }  // namespace
 
@@ -23,22 +23,22 @@ void ReadSystemRecord() {
   // Opened read-only: the board's live file is never held for writing, and a
   // read-only TARNOVEL.DAT is read like any other.
   platform::FileHandle handle = -1;
-  driver::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenSystemFileSite);
+  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenSystemFileSite);
 
   std::size_t got = 0;
   int error = platform::Files().ReadAt(handle, 0, SystemRecord.data(), SystemRecord.size(), &got);
   if (error != 0) {
-    driver::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
-                          kReadSystemRecordSite);
+    failure::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
+                           kReadSystemRecordSite);
   }
   if (got < SystemRecord.size()) {
-    driver::StopOnFailure(platform::kShortRecordRead, kReadSystemRecordSite);
+    failure::StopOnFailure(platform::kShortRecordRead, kReadSystemRecordSite);
   }
 
   error = platform::Files().Close(handle);
   if (error != 0) {
-    driver::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
-                          kCloseSystemFileSite);
+    failure::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
+                           kCloseSystemFileSite);
   }
 }
 

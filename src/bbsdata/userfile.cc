@@ -7,7 +7,7 @@
 
 #include "bbsdata/fields.h"
 #include "bbsdata/sysfile.h"
-#include "driver/failure.h"
+#include "failure/failure.h"
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
@@ -19,13 +19,9 @@ std::int32_t UserIndex = 0;
 
 namespace {
 
-constexpr driver::FailureSite kOpenUserFileSite{2, 0x0201};
-constexpr driver::FailureSite kSizeUserFileSite{2, 0x0202};
-constexpr driver::FailureSite kReadUserRecordSite{2, 0x0203};
-
-// Asking a closed user file for its size or a record is the classic "file
-// not open" failure; the driver's calling order keeps it from happening.
-constexpr std::uint8_t kFileNotOpen = 103;
+constexpr failure::Site kOpenUserFileSite{failure::Subsystem::kBoardFiles, 0x0201};
+constexpr failure::Site kSizeUserFileSite{failure::Subsystem::kBoardFiles, 0x0202};
+constexpr failure::Site kReadUserRecordSite{failure::Subsystem::kBoardFiles, 0x0203};
 
 // USERS.DAT while it is open; closed at start.
 bool UserFileOpen = false;
@@ -55,9 +51,8 @@ volatile std::size_t RecordCopySize = kUserRecordSize;
 std::uint32_t BlockFirst = 0;    // record index of Block's first record
 std::uint32_t BlockRecords = 0;  // whole records in Block that the pass may use
 
-[[noreturn]] void StopOnErrno(int error, platform::FileOperation operation,
-                              driver::FailureSite site) {
-  driver::StopOnFailure(platform::FailureNumberFromErrno(error, operation), site);
+[[noreturn]] void StopOnErrno(int error, platform::FileOperation operation, failure::Site site) {
+  failure::StopOnFailure(platform::FailureNumberFromErrno(error, operation), site);
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ void OpenUserFile() {
   // Opened read-only: the program never writes the user file, and a
   // read-only USERS.DAT (or one another program holds) must still be read.
   platform::FileHandle handle = -1;
-  driver::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenUserFileSite);
+  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenUserFileSite);
   UserFile = handle;
   UserFileOpen = true;
   UserIndex = 0;
@@ -79,7 +74,7 @@ void OpenUserFile() {
 }
 
 std::uint32_t UserRecordCount() {
-  if (!UserFileOpen) driver::StopOnFailure(kFileNotOpen, kSizeUserFileSite);
+  if (!UserFileOpen) failure::StopOnFailure(platform::kFileNotOpen, kSizeUserFileSite);
   platform::FileInfo info;
   int error = platform::Files().StatHandle(UserFile, &info);
   if (error != 0) StopOnErrno(error, platform::FileOperation::kSize, kSizeUserFileSite);
@@ -143,7 +138,7 @@ void LoadUser(std::int32_t index) {
     // its size was taken gets the answer a fresh size query gives: past the
     // end nothing changes. Otherwise the record is cut short.
     if (index >= 0 && static_cast<std::uint32_t>(index) >= UserRecordCount()) return;
-    driver::StopOnFailure(platform::kShortRecordRead, kReadUserRecordSite);
+    failure::StopOnFailure(platform::kShortRecordRead, kReadUserRecordSite);
   }
   UserIndex = static_cast<std::int32_t>(record);
   std::memcpy(CurrentUser.data(), bytes, RecordCopySize);

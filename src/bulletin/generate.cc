@@ -4,21 +4,20 @@
 #include "bulletin/bulletin_file.h"
 #include "bulletin/expand.h"
 #include "console/pipe_writer.h"
-#include "driver/failure.h"
+#include "failure/failure.h"
 #include "text/text.h"
 
 namespace bulletin {
 
 namespace {
 
-constexpr std::uint16_t kBulletins = 5;
-constexpr driver::FailureSite kReadRunConfig{kBulletins, 1};
-constexpr driver::FailureSite kOpenTemplate{kBulletins, 2};
-constexpr driver::FailureSite kCreateBulletin{kBulletins, 3};
-constexpr driver::FailureSite kReadTemplate{kBulletins, 4};
-constexpr driver::FailureSite kWriteBulletin{kBulletins, 5};
-constexpr driver::FailureSite kCloseTemplate{kBulletins, 6};
-constexpr driver::FailureSite kCloseBulletin{kBulletins, 7};
+constexpr failure::Site kReadRunConfig{failure::Subsystem::kBulletins, 1};
+constexpr failure::Site kOpenTemplate{failure::Subsystem::kBulletins, 2};
+constexpr failure::Site kCreateBulletin{failure::Subsystem::kBulletins, 3};
+constexpr failure::Site kReadTemplate{failure::Subsystem::kBulletins, 4};
+constexpr failure::Site kWriteBulletin{failure::Subsystem::kBulletins, 5};
+constexpr failure::Site kCloseTemplate{failure::Subsystem::kBulletins, 6};
+constexpr failure::Site kCloseBulletin{failure::Subsystem::kBulletins, 7};
 
 // Blanks cut at both ends, upper case, every run of blanks made one blank.
 text::ShortString NormalisePairLine(const text::ShortString& line) {
@@ -38,9 +37,9 @@ text::ShortString NormalisePairLine(const text::ShortString& line) {
 // effect only after a console write, and the console is written only once
 // the bulletin is complete and renamed.)
 [[noreturn]] void StopWritingBulletin(BulletinFile& bulletin, std::uint8_t number,
-                                      driver::FailureSite site) {
+                                      failure::Site site) {
   bulletin.Abandon();
-  driver::StopOnFailure(number, site);
+  failure::StopOnFailure(number, site);
 }
 
 // The bulletin being written, for the exit cleanup: a failure below the
@@ -58,11 +57,11 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   // fixed buffer.
   text::DosTextReader template_file;
   BulletinFile bulletin;
-  driver::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate);
+  failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate);
   // A failed create has already cleaned up after itself.
-  driver::CheckFailure(bulletin.Create(output_name.view()), kCreateBulletin);
+  failure::CheckFailure(bulletin.Create(output_name.view()), kCreateBulletin);
   pending_bulletin = &bulletin;
-  driver::SetExitCleanup(AbandonPendingBulletin);
+  failure::SetExitCleanup(AbandonPendingBulletin);
   for (;;) {
     bool at_end = false;
     if (std::uint8_t number = template_file.AtEnd(&at_end))
@@ -72,12 +71,12 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
     if (std::uint8_t number = template_file.ReadLine(&line))
       StopWritingBulletin(bulletin, number, kReadTemplate);
     // A failed write has already removed the temporary file.
-    driver::CheckFailure(bulletin.WriteLine(ExpandLine(line)), kWriteBulletin);
+    failure::CheckFailure(bulletin.WriteLine(ExpandLine(line)), kWriteBulletin);
   }
   if (std::uint8_t number = template_file.Close())
     StopWritingBulletin(bulletin, number, kCloseTemplate);
-  driver::CheckFailure(bulletin.Commit(), kCloseBulletin);
-  driver::SetExitCleanup(nullptr);
+  failure::CheckFailure(bulletin.Commit(), kCloseBulletin);
+  failure::SetExitCleanup(nullptr);
   pending_bulletin = nullptr;
 }
 
@@ -86,10 +85,10 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 void GenerateBulletins(text::DosTextReader& run_config) {
   for (;;) {
     bool at_end = false;
-    driver::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig);
+    failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig);
     if (at_end) break;
     text::ShortString line;
-    driver::CheckFailure(run_config.ReadLine(&line), kReadRunConfig);
+    failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig);
     line = NormalisePairLine(line);
     if (line.empty() || line[0] == ';') continue;
     const std::size_t blank = line.view().find(' ');

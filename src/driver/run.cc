@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "console/video_adapter.h"
-#include "driver/failure.h"
+#include "failure/failure.h"
 #include "platform/host.h"
 #include "stats/build.h"
 #include "stats/rank.h"
@@ -21,35 +21,35 @@ text::DosTextReader RunConfig;
 
 namespace {
 
-constexpr std::uint16_t kDriver = 1;
-constexpr FailureSite kOpenRunConfig{kDriver, 1};
-constexpr FailureSite kReadLine1{kDriver, 2};
-constexpr FailureSite kReadLine2{kDriver, 3};
-constexpr FailureSite kCloseRunConfig{kDriver, 4};
+constexpr failure::Site kOpenRunConfig{failure::Subsystem::kDriver, 1};
+constexpr failure::Site kReadLine1{failure::Subsystem::kDriver, 2};
+constexpr failure::Site kReadLine2{failure::Subsystem::kDriver, 3};
+constexpr failure::Site kCloseRunConfig{failure::Subsystem::kDriver, 4};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
 // Ctrl-C: the console has already written "^C" and a line break.
-void OnKeyboardBreak() { EndRun(255); }
+void OnKeyboardBreak() { failure::EndRun(255); }
 
 }  // namespace
 
 void CheckCommandLine(int argc, const char* const* argv) {
   // Linux hands over argv ready split: each entry is one argument.
-  if (argc != 2) FatalError(kErrorPrefix + "Invalid number of command line parameters");
+  if (argc != 2) failure::FatalError(kErrorPrefix + "Invalid number of command line parameters");
   ConfigName = text::RemoveChar(text::UpperCase(text::ShortString(argv[1])), ' ');
-  if (!bbsdata::FileExists(ConfigName)) FatalError(kErrorPrefix + "Couldn't find " + ConfigName);
+  if (!bbsdata::FileExists(ConfigName))
+    failure::FatalError(kErrorPrefix + "Couldn't find " + ConfigName);
 }
 
 void LoadConfiguration() {
-  CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig);
-  CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1);
+  failure::CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig);
+  failure::CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1);
   text::ShortString line2;
-  CheckFailure(RunConfig.ReadLine(&line2), kReadLine2);
+  failure::CheckFailure(RunConfig.ReadLine(&line2), kReadLine2);
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
   if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
   if (!bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT")) {
-    FatalError(kErrorPrefix + "Couldn't find " + bbsdata::HomeDir + "TARNOVEL.DAT");
+    failure::FatalError(kErrorPrefix + "Couldn't find " + bbsdata::HomeDir + "TARNOVEL.DAT");
   }
   bbsdata::ReadSystemRecord();
   bbsdata::OpenUserFile();
@@ -57,7 +57,7 @@ void LoadConfiguration() {
 
 void CloseRunFiles() {
   bbsdata::CloseUserFile();
-  CheckFailure(RunConfig.Close(), kCloseRunConfig);
+  failure::CheckFailure(RunConfig.Close(), kCloseRunConfig);
 }
 
 void RunProgram(int argc, const char* const* argv) {
@@ -76,7 +76,7 @@ void RunProgram(int argc, const char* const* argv) {
   bulletin::GenerateBulletins(RunConfig);
   CloseRunFiles();
   console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");
-  EndRun(0);
+  failure::EndRun(0);
 }
 
 }  // namespace driver

@@ -1,4 +1,4 @@
-#include "driver/failure.h"
+#include "failure/failure.h"
 
 #include <cstdlib>
 #include <string>
@@ -9,7 +9,7 @@
 #include "console/video_adapter.h"
 #include "platform/host.h"
 
-namespace driver {
+namespace failure {
 namespace {
 
 // The help screen fills rows 1-17; the message starts in row 18.
@@ -43,7 +43,7 @@ void FatalError(const text::ShortString& message) {
 
 void SetExitCleanup(void (*cleanup)()) { exit_cleanup = cleanup; }
 
-void StopOnFailure(std::uint8_t number, FailureSite site) {
+void StopOnFailure(std::uint8_t number, Site site) {
   RunExitCleanup();
   console::StopConsole();
   std::string line = "Runtime error ";
@@ -51,9 +51,9 @@ void StopOnFailure(std::uint8_t number, FailureSite site) {
   line.push_back(static_cast<char>('0' + number / 10 % 10));
   line.push_back(static_cast<char>('0' + number % 10));
   line += " at ";
-  AppendHex4(site.subsystem, &line);
+  AppendHex4(static_cast<std::uint16_t>(site.subsystem), &line);
   line.push_back(':');
-  AppendHex4(site.site, &line);
+  AppendHex4(site.call, &line);
   line += ".\r\n";
   platform::Proc().WriteStdout(line);
   platform::Proc().Exit(number);
@@ -67,4 +67,4 @@ void EndRun(int code) {
   std::abort();
 }
 
-}  // namespace driver
+}  // namespace failure

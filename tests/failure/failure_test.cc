@@ -1,6 +1,6 @@
 // The early ends of a run: the help screen with its message, the runtime
 // error line, and the common way out.
-#include "driver/failure.h"
+#include "failure/failure.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "console/video_adapter.h"
 #include "fakes/fake_host.h"
 
-namespace driver {
+namespace failure {
 namespace {
 
 class FailureTest : public ::testing::Test {
@@ -103,13 +103,13 @@ TEST_F(FailureTest, FatalErrorCutsTheJoinedTextTo255Characters) {
 TEST_F(FailureTest, StopOnFailureReportsNumberAndSiteAndExitsWithTheNumber) {
   struct Case {
     std::uint8_t number;
-    FailureSite site;
+    Site site;
     const char* line;
   };
   const Case cases[] = {
-      {2, {1, 1}, "Runtime error 002 at 0001:0001.\r\n"},
-      {100, {6, 10}, "Runtime error 100 at 0006:000A.\r\n"},
-      {255, {0xABCD, 0x00EF}, "Runtime error 255 at ABCD:00EF.\r\n"},
+      {2, {Subsystem::kDriver, 1}, "Runtime error 002 at 0001:0001.\r\n"},
+      {100, {Subsystem::kConsole, 10}, "Runtime error 100 at 0006:000A.\r\n"},
+      {255, {static_cast<Subsystem>(0xABCD), 0x00EF}, "Runtime error 255 at ABCD:00EF.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -122,7 +122,7 @@ TEST_F(FailureTest, StopOnFailureReportsNumberAndSiteAndExitsWithTheNumber) {
 
 TEST_F(FailureTest, StopOnFailureFlushesTheConsoleBeforeItsLine) {
   console::WritePiped("Building statistics");
-  ExitCodeOf([] { StopOnFailure(5, FailureSite{2, 3}); });
+  ExitCodeOf([] { StopOnFailure(5, Site{Subsystem::kBoardFiles, 3}); });
   EXPECT_EQ(host.process.stdout_bytes, "Building statistics\nRuntime error 005 at 0002:0003.\r\n");
 }
 
@@ -130,7 +130,7 @@ TEST_F(FailureTest, OnATerminalTheLineFollowsTheRestoredCursor) {
   host.process.is_terminal = true;
   console::StartConsole();
   console::WritePiped("|12abc\r\n");
-  ExitCodeOf([] { StopOnFailure(101, FailureSite{5, 1}); });
+  ExitCodeOf([] { StopOnFailure(101, Site{Subsystem::kBulletins, 1}); });
   EXPECT_TRUE(host.process.stdout_bytes.ends_with(
       "\x1b[0m\x1b[2;1H\x1b[?25hRuntime error 101 at 0005:0001.\r\n"));
 }
@@ -142,4 +142,4 @@ TEST_F(FailureTest, EndRunStopsTheConsoleAndExits) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace failure

@@ -1,21 +1,33 @@
-// The two early ends of a run, and the one way every run ends.
+// The two early ends of a run, and the one way every run ends. Below the
+// board files, conditions and bulletins (which all stop runs), above the
+// console (which an end hands back).
 //
 // A failure site names the call that failed as "SSSS:OOOO" in the report
-// line: SSSS is the subsystem (0001 driver, 0002 board files, 0003 access
-// conditions, 0004 statistics, 0005 bulletins, 0006 console, 0007 text),
-// OOOO the number of the call site within it. Sites are constants in the
-// code that makes the call, so a location stays the same from build to build.
+// line: SSSS the subsystem, OOOO the number of the call site within it.
+// Sites are constants in the code that makes the call, so a location stays
+// the same from build to build.
 #pragma once
 
 #include <cstdint>
 
 #include "text/short_string.h"
 
-namespace driver {
+namespace failure {
 
-struct FailureSite {
-  std::uint16_t subsystem;
-  std::uint16_t site;
+// The SSSS of a location.
+enum class Subsystem : std::uint16_t {
+  kDriver = 1,
+  kBoardFiles = 2,
+  kAccessConditions = 3,
+  kStatistics = 4,
+  kBulletins = 5,
+  kConsole = 6,
+  kText = 7,
+};
+
+struct Site {
+  Subsystem subsystem;
+  std::uint16_t call;
 };
 
 // Clears the screen, shows the help screen in rows 1-17, writes the message
@@ -24,10 +36,10 @@ struct FailureSite {
 
 // Flushes the console, writes "Runtime error NNN at SSSS:OOOO." to standard
 // output and ends the run with the failure number as exit code.
-[[noreturn]] void StopOnFailure(std::uint8_t number, FailureSite site);
+[[noreturn]] void StopOnFailure(std::uint8_t number, Site site);
 
 // Calls StopOnFailure when number is not 0.
-inline void CheckFailure(std::uint8_t number, FailureSite site) {
+inline void CheckFailure(std::uint8_t number, Site site) {
   if (number != 0) StopOnFailure(number, site);
 }
 
@@ -41,4 +53,4 @@ void SetExitCleanup(void (*cleanup)());
 // and ends the process with the code.
 [[noreturn]] void EndRun(int code);
 
-}  // namespace driver
+}  // namespace failure
