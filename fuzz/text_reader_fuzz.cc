@@ -1,8 +1,7 @@
 // The DOS text reader over arbitrary bytes, read from memory and from a file
 // on the fake disk, each checked line by line against a plain model of the
-// line rules: CR ends a line, an LF right after it belongs to the line end,
-// 1Ah ends the text, a line keeps its first 255 characters, reading at the
-// end gives empty lines.
+// line rules: CR LF, CR or LF alone ends a line, 1Ah ends the text, a line
+// keeps its first 255 characters, reading at the end gives empty lines.
 //
 // When the first byte is F0h or above, the file copy is preceded by one long line
 // that puts the input right at the end of the reader's 64 KiB buffer, so
@@ -24,11 +23,11 @@ std::vector<std::string> ModelLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\r', pos);
+    std::size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
     lines.emplace_back(bytes.substr(pos, end - pos < 255 ? end - pos : 255));
     pos = end;
-    if (pos < bytes.size()) ++pos;  // the CR
+    if (pos < bytes.size()) ++pos;  // the CR or LF
     if (pos < bytes.size() && bytes[pos] == '\n' && bytes[pos - 1] == '\r') ++pos;
   }
   return lines;

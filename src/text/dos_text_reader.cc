@@ -27,6 +27,7 @@ std::uint8_t DosTextReader::Open(std::string_view dos_name) {
   memory_ = {};
   position_ = 0;
   filled_ = 0;
+  line_ends_ = {};
   return 0;
 }
 
@@ -40,6 +41,7 @@ void DosTextReader::OpenMemory(std::string_view bytes) {
   memory_ = bytes;
   position_ = 0;
   filled_ = bytes.size();
+  line_ends_ = {};
 }
 
 std::uint8_t DosTextReader::Fill() {
@@ -82,7 +84,16 @@ std::uint8_t DosTextReader::ReadLine(ShortString* line) {
     if (c == -1) return 0;
     if (c == kCarriageReturn) {
       if (std::uint8_t failure = Peek(&c)) return failure;
-      if (c == kLineFeed) ++position_;
+      if (c == kLineFeed) {
+        ++position_;
+        ++line_ends_.crlf;
+      } else {
+        ++line_ends_.cr;
+      }
+      return 0;
+    }
+    if (c == kLineFeed) {
+      ++line_ends_.lf;
       return 0;
     }
     // Past 255 characters push_back keeps the string as it is, which skips

@@ -1,7 +1,8 @@
 // Reads DOS text files (RunConfig, templates) line by line.
 //
-// A line ends at CR; an LF directly after that CR belongs to the line end;
-// any other LF is an ordinary character. The byte 1Ah ends the text. Reading
+// A line ends at CR LF, at CR, or at LF alone, so a file saved by a Linux
+// editor reads as the same lines as its DOS copy. The byte 1Ah ends the
+// text. Reading
 // at the end gives an empty line and no error. Only the first 255 characters
 // of a line are kept and the rest of it is skipped. A last line without a
 // line end is still a line.
@@ -15,6 +16,13 @@
 #include "text/short_string.h"
 
 namespace text {
+
+// How many lines of what was read so far ended in each way.
+struct LineEndCounts {
+  std::uint32_t crlf = 0;
+  std::uint32_t cr = 0;
+  std::uint32_t lf = 0;
+};
 
 class DosTextReader {
  public:
@@ -37,6 +45,8 @@ class DosTextReader {
   // failure number.
   std::uint8_t Close();
   bool IsOpen() const { return open_; }
+  // Counted since Open or OpenMemory.
+  const LineEndCounts& line_ends() const { return line_ends_; }
 
  private:
   // Makes sure the buffer holds at least one byte unless the file is done.
@@ -54,6 +64,7 @@ class DosTextReader {
   std::string_view memory_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  LineEndCounts line_ends_;
   unsigned char buffer_[kBufferSize];
 };
 

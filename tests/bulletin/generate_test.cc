@@ -137,7 +137,7 @@ TEST_F(GenerateBulletinsTest, CopiesTemplatesAsDosText) {
        "a\r\nb\x1A"
        "c\r\nd\r\n",
        "a\r\nb\r\n"},
-      {"a lone line feed is a character", "a\nb\r\n", "a\nb\r\n"},
+      {"LF and CR line ends become CR LF", "a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
       {"long lines are cut before expansion", std::string(300, 'x') + "~PN01\r\nend",
        std::string(255, 'x') + "\r\nend\r\n"},
       {"codes expand", "~PN01}12|~PP01\r\n", "  John Smith|1234\r\n"},

@@ -67,12 +67,12 @@ TEST(TextFilesTest, RunConfigOfEveryShape) {
       // Every line empty: TARNOVEL finds the board, and there are no pairs.
       {"only CRs", [](Workspace& w) { w.Write("RUN.CFG", std::string(50, '\r')); }, 0, "",
        B::kPrevious, B::kPrevious},
-      // One single line: the condition holds LFs, line 2 is empty.
+      // A Linux editor's file: LF ends a line as CR LF does.
       {"only LFs",
        [](Workspace& w) {
          w.Write("RUN.CFG", "s10\nBOARD\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\n");
        },
-       0, "", B::kPrevious, B::kPrevious},
+       0, "", B::kComplete, B::kPrevious},
   };
   for (const FaultCase& fault : cases) RunFaultCase(fault);
 }
@@ -112,7 +112,7 @@ TEST(TextFilesTest, TemplatesOfEveryShape) {
       {"a line of 10,000 characters", std::string(10'000, 'x') + "\r\nend",
        std::string(255, 'x') + "\r\nend\r\n"},
       {"only CRs", "\r\r\r", "\r\n\r\n\r\n"},
-      {"only LFs", "\n\n\n", "\n\n\n\r\n"},
+      {"only LFs", "\n\n\n", "\r\n\r\n\r\n"},
       {"a 1Ah byte ends the text", "one\r\ntwo\x1A three\r\n", "one\r\ntwo\r\n"},
       {"empty", "", ""},
   };
@@ -145,12 +145,12 @@ TEST(TextFilesTest, TemplateOfBinaryGarbageGivesACompleteBulletin) {
     EXPECT_EQ(result.signal, 0);
     workspace.ExpectNothingLost();
     // One bulletin line per template line: lines end at CR (with the LF
-    // after it) and the garbage ends without one.
+    // after it) or at a lone LF, and the garbage ends without one.
     int lines = 0;
     for (std::size_t i = 0; i < garbage.size(); ++i) {
-      if (garbage[i] == '\r') ++lines;
+      if (garbage[i] == '\r' || (garbage[i] == '\n' && (i == 0 || garbage[i - 1] != '\r'))) ++lines;
     }
-    if (garbage.back() != '\r') ++lines;
+    if (garbage.back() != '\r' && garbage.back() != '\n') ++lines;
     const std::string bulletin = workspace.Read("BULLETIN/POST.TXT");
     EXPECT_EQ(CompleteLines(bulletin), lines);
     EXPECT_EQ(workspace.Read("BULLETIN/CALL.TXT"), CleanRun().call);

@@ -54,10 +54,12 @@ TEST_F(DosTextReaderTest, LineRules) {
   } cases[] = {
       {"CR", "one\rtwo\r", {"one", "two|", "|"}},
       {"CRLF", "one\r\ntwo\r\n", {"one", "two|", "|"}},
-      {"lone LF is a character", "a\nb\r\nc", {"a\nb", "c|", "|"}},
-      {"LF CR", "a\n\rb", {"a\n", "b|"}},
+      {"LF alone", "one\ntwo\n", {"one", "two|", "|"}},
+      {"mixed ends", "a\nb\r\nc\rd", {"a", "b", "c", "d|", "|"}},
+      {"LF CR is two ends", "a\n\rb", {"a", "", "b|"}},
+      {"LF LF gives an empty line", "a\n\nb", {"a", "", "b|"}},
       {"CR CR gives an empty line", "a\r\rb", {"a", "", "b|"}},
-      {"CR LF LF", "a\r\n\nb", {"a", "\nb|"}},
+      {"CR LF LF", "a\r\n\nb", {"a", "", "b|"}},
       {"1Ah ends the text",
        "ab\x1A"
        "cd\r\nef\r\n",
@@ -68,13 +70,13 @@ TEST_F(DosTextReaderTest, LineRules) {
        {"ab|", "|"}},
       {"1Ah after CR hides the LF", "ab\r\x1A\n", {"ab|", "|"}},
       {"long line is cut and skipped", a300 + "\r\nnext\r\n", {a255, "next|", "|"}},
+      {"long LF line is cut and skipped", a300 + "\nnext\n", {a255, "next|", "|"}},
+      {"1Ah after LF", "ab\n\x1A\ncd", {"ab|", "|"}},
       {"255 exactly", a255 + "\r\nnext", {a255, "next|"}},
       {"last line without end", "one\r\nlast", {"one", "last|", "|"}},
       {"empty file", "", {"|", "|"}},
       {"only CRLF", "\r\n", {"|", "|"}},
-      {"LF-only file is one line",
-       "l1\nl2\n" + a255,
-       {("l1\nl2\n" + a255).substr(0, 255) + "|", "|"}},
+      {"LF file with an unended last line", "l1\nl2\n" + a255, {"l1", "l2", a255 + "|", "|"}},
       {"NUL and high bytes are characters",
        std::string("a\0\xFE", 3) + "\r\n",
        {std::string("a\0\xFE", 3) + "|"}},
@@ -86,6 +88,34 @@ TEST_F(DosTextReaderTest, LineRules) {
         << c.what << " (memory)";
     EXPECT_EQ(ReadFileLines(c.bytes, static_cast<int>(c.lines.size())), c.lines)
         << c.what << " (file)";
+  }
+}
+
+TEST_F(DosTextReaderTest, CountsEachKindOfLineEnd) {
+  struct Case {
+    std::string bytes;
+    std::uint32_t crlf, cr, lf;
+  } cases[] = {
+      {"a\r\nb\r\n", 2, 0, 0},    {"a\rb\rc", 0, 2, 0}, {"a\nb\n\n", 0, 0, 3},
+      {"a\r\nb\rc\nd", 1, 1, 1},  {"a\n\r\n", 1, 0, 1}, {"no end", 0, 0, 0},
+      {"a\r\n\x1A\n\n", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DosTextReader reader;
+    reader.OpenMemory(c.bytes);
+    for (;;) {
+      bool at_end = false;
+      ASSERT_EQ(reader.AtEnd(&at_end), 0);
+      if (at_end) break;
+      ShortString line;
+      ASSERT_EQ(reader.ReadLine(&line), 0);
+    }
+    EXPECT_EQ(reader.line_ends().crlf, c.crlf) << c.bytes;
+    EXPECT_EQ(reader.line_ends().cr, c.cr) << c.bytes;
+    EXPECT_EQ(reader.line_ends().lf, c.lf) << c.bytes;
+    // A new text starts the counts afresh.
+    reader.OpenMemory("x");
+    EXPECT_EQ(reader.line_ends().crlf + reader.line_ends().cr + reader.line_ends().lf, 0u);
   }
 }
 
