@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "console/video_adapter.h"
+#include "driver/command_line.h"
 #include "failure/failure.h"
 #include "platform/host.h"
 #include "stats/build.h"
@@ -68,6 +69,14 @@ void RunProgram(int argc, const char* const* argv) {
   console::DetectAdapter();
   bbsdata::FindHomeDir();
 
+  switch (ChooseMode(argc, argv)) {
+    case Mode::kHelp:
+      ShowUsage();
+    case Mode::kVersion:
+      ShowVersion();
+    case Mode::kRun:
+      break;
+  }
   CheckCommandLine(argc, argv);
   LoadConfiguration();
   stats::ClearRankTables();

@@ -1,0 +1,18 @@
+// What the command line asks for. Besides a run, the usual conventions of a
+// Linux tool: --help (also -h and /?) and --version; any other single
+// argument names a RunConfig exactly as it always has.
+#pragma once
+
+namespace driver {
+
+enum class Mode { kRun, kHelp, kVersion };
+
+Mode ChooseMode(int argc, const char* const* argv);
+
+// The help screen with the usage lines below it, then exit code 0.
+[[noreturn]] void ShowUsage();
+
+// "tnbul 1.0.0 (TNBUL v1.00)" and a line end on standard output, exit code 0.
+[[noreturn]] void ShowVersion();
+
+}  // namespace driver
