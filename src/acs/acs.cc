@@ -280,9 +280,8 @@ bool AcsTest(const ShortString& condition) {
 }
 
 bool ConferenceOk(const ShortString& condition) {
-  ShortString name = bbsdata::DataDir(bbsdata::SystemRecord) + "CONFRENC.DAT";
-  bbsdata::ConferenceRecordBytes record;
-  if (!ReadConferenceRecord(name, &record)) return true;  // no conference file
+  const bbsdata::ConferenceRecordBytes* record = ConferenceRecordOfRun();
+  if (record == nullptr) return true;  // no conference file
 
   // The record holds entries for "@" to "Z" only; a C without a letter, or
   // with one outside that range, names no conference and is not met. The
@@ -297,7 +296,7 @@ bool ConferenceOk(const ShortString& condition) {
   // is not met: followed literally it would never end.
   if (conference_in_progress[entry]) return false;
   ConferenceInProgress mark(entry);
-  return AcsOk(bbsdata::EntryAcs(record, letter));
+  return AcsOk(bbsdata::EntryAcs(*record, letter));
 }
 
 }  // namespace acs

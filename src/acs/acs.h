@@ -15,8 +15,8 @@ bool AcsGroupOk(const text::ShortString& inside);
 void NextAcsToken(text::ShortString* s, text::ShortString* token);
 // Runs the test that the first character of a condition text chooses.
 bool AcsTest(const text::ShortString& condition);
-// Conference condition C: the EntryAcs of the conference letter in
-// DataDir + "CONFRENC.DAT"; true when that file is missing. A C without a
+// Conference condition C: the EntryAcs of the conference letter in the
+// run's CONFRENC.DAT (conference_file.h); true when that file is missing. A C without a
 // letter from "@" to "Z", or one whose conference is already being
 // evaluated (a cycle through the entries), is false. A failed open, read or
 // close of the file stops the run.

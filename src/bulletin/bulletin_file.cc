@@ -6,7 +6,6 @@
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
-#include "platform/lookup_directories.h"
 
 namespace bulletin {
 

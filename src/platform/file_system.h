@@ -30,7 +30,9 @@ struct FileInfo {
 };
 
 using FileHandle = int;
-using WatchHandle = int;
+
+// Linux gives up after this many symbolic links in one path (ELOOP).
+constexpr int kMaxLinkHops = 40;
 
 class FileSystem {
  public:
@@ -69,19 +71,6 @@ class FileSystem {
 
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
-
-  // Change watches, for keeping what was read from a file without looking
-  // at the disk again. Watches the entries paths lead to now, links
-  // followed: a file for its contents and attributes, a directory for its
-  // entries appearing, going or being renamed, and for attributes; each for
-  // its own move or removal. Returns 0 or an errno value (ENOSYS where the
-  // host cannot watch), and then no watch exists. After it returns, any
-  // such change is reported.
-  virtual int Watch(const std::vector<std::string>& paths, WatchHandle* handle) = 0;
-  // True once anything changed on a watched entry since Watch, or the host
-  // lost track, or handle is no live watch. Makes no system call.
-  virtual bool Changed(WatchHandle handle) = 0;
-  virtual void Unwatch(WatchHandle handle) = 0;
 };
 
 }  // namespace platform

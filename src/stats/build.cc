@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "acs/acs.h"
-#include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
@@ -60,13 +59,7 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
   const std::uint32_t count = bbsdata::StartUserPass();
   // What the pass holds for its duration, let go however it ends.
   struct PassScope {
-    ~PassScope() {
-      // No condition is evaluated after the pass. A process that ends
-      // holding a change watch waits for the kernel to tear it down, which
-      // letting it go here spares.
-      acs::ForgetConferenceRecord();
-      bbsdata::EndUserPass();
-    }
+    ~PassScope() { bbsdata::EndUserPass(); }
   } pass_scope;
   std::int32_t shown_percent = -1;
   for (std::uint32_t index = 0; index < count; ++index) {

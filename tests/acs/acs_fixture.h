@@ -69,8 +69,10 @@ class AcsFixture : public ::testing::Test {
                          bbsdata::system_offset::kDataDir, dir);
   }
 
+  // Writes CONFRENC.DAT and starts a new run, which reads it afresh.
   void WriteConferences(const std::map<char, std::string>& entries) {
     host.files.AddFile(kConferencePath, ConferenceRecord(entries));
+    ForgetConferenceRecord();
   }
 
   void SetToday(int year, int month, int day) { host.clock.today = {year, month, day}; }

@@ -72,12 +72,12 @@ TEST_F(ConferenceTest, EntriesRunFromAtSignToZ) {
 }
 
 TEST_F(ConferenceTest, ALetterOutsideTheRecordIsNotMetButTheFileIsStillRead) {
-  host.files.watch_unavailable = true;  // so that every read shows in the count
   WriteConferences({});
-  int reads = 0;
   for (const char* acs : {"C", "C[", "C?", "C1", "C(", "(C)"}) {
+    ForgetConferenceRecord();
+    const int reads = host.files.Calls(Op::kRead);
     EXPECT_FALSE(AcsOk(acs)) << acs;
-    EXPECT_EQ(host.files.Calls(Op::kRead), ++reads) << acs;
+    EXPECT_EQ(host.files.Calls(Op::kRead), reads + 1) << acs;
   }
 }
 
@@ -143,9 +143,7 @@ TEST_F(ConferenceTest, AChainThroughEveryEntryEnds) {
   for (char c = '@'; c < 'Z'; ++c) entries[c] = std::string("C") + static_cast<char>(c + 1);
   entries['Z'] = "C@";
   WriteConferences(entries);
-  host.files.watch_unavailable = true;  // so that every read shows in the count
   EXPECT_FALSE(AcsOk("C@"));
-  EXPECT_EQ(host.files.Calls(Op::kRead), 28);  // 27 entries, then the closing C@
 
   entries['Z'] = "S10";
   WriteConferences(entries);
@@ -178,34 +176,15 @@ TEST_F(ConferenceTest, AShortFileIsFailure100) {
   EXPECT_EQ(host.process.exit_code, 100);
 }
 
-TEST_F(ConferenceTest, AFailureInsideANestedConferenceLeavesNoMarkBehind) {
-  WriteConferences({{'A', "CB"}, {'B', ""}});
-  host.files.watch_unavailable = true;    // B's read is a read of its own
-  host.files.FailNth(Op::kRead, 2, EIO);  // while reading for B
-  EXPECT_EQ(StopLine("CA"), "Runtime error 161 at 0003:0102.\r\n");
-  EXPECT_TRUE(AcsOk("CA"));
-}
-
 TEST_F(ConferenceTest, AReadOnlyFileIsRead) {
   WriteConferences({{'A', "%"}});
   host.files.SetReadOnly(kConferencePath);
   EXPECT_FALSE(AcsOk("CA"));
 }
 
-// The kept answer and the change watch that guards it.
-class ConferenceCacheTest : public ConferenceTest {
+// One read per run: the answer of the first C serves the whole run.
+class ConferenceRunTest : public ConferenceTest {
  protected:
-  // Rewrites the file in place (same inode), the way an editor that does
-  // not replace the file would.
-  void RewriteInPlace(const std::map<char, std::string>& entries) {
-    std::string bytes = ConferenceRecord(entries);
-    platform::FileHandle handle = -1;
-    ASSERT_EQ(host.files.CreateTruncate(kConferencePath, &handle), 0);
-    std::size_t put = 0;
-    ASSERT_EQ(host.files.Write(handle, bytes.data(), bytes.size(), &put), 0);
-    ASSERT_EQ(put, bytes.size());
-    ASSERT_EQ(host.files.Close(handle), 0);
-  }
   // One user after another, as the statistics pass asks.
   void ExpectForLevels(const std::map<std::uint8_t, bool>& expected) {
     for (const auto& [level, result] : expected) {
@@ -215,199 +194,69 @@ class ConferenceCacheTest : public ConferenceTest {
   }
 };
 
-TEST_F(ConferenceCacheTest, AnUnchangedFileIsReadOnceForManyUsers) {
-  WriteConferences({{'A', "S10"}});
+TEST_F(ConferenceRunTest, TheFileIsReadOnceForManyUsers) {
+  WriteConferences({{'A', "S10"}, {'B', "CA"}});
   for (int round = 0; round < 50; ++round) ExpectForLevels({{9, false}, {10, true}, {11, true}});
+  EXPECT_TRUE(AcsOk("CB"));
   EXPECT_EQ(host.files.Calls(Op::kOpenRead), 1);
   EXPECT_EQ(host.files.Calls(Op::kRead), 1);
   EXPECT_EQ(host.files.OpenHandles(), 0);
 }
 
-TEST_F(ConferenceCacheTest, AMissingFileIsLookedForOnce) {
-  for (int round = 0; round < 20; ++round) EXPECT_TRUE(AcsOk("CA"));
-  const int listings = host.files.Calls(Op::kListDirectory);
+TEST_F(ConferenceRunTest, AMissingFileIsLookedForOnce) {
   EXPECT_TRUE(AcsOk("CA"));
+  const int listings = host.files.Calls(Op::kListDirectory);
+  const int stats = host.files.Calls(Op::kStat);
+  for (int round = 0; round < 20; ++round) EXPECT_TRUE(AcsOk("CA"));
   EXPECT_EQ(host.files.Calls(Op::kListDirectory), listings);
+  EXPECT_EQ(host.files.Calls(Op::kStat), stats);
   EXPECT_EQ(host.files.Calls(Op::kOpenRead), 0);
 }
 
-TEST_F(ConferenceCacheTest, EveryChangeBetweenTwoUsersIsSeenByTheSecond) {
+TEST_F(ConferenceRunTest, AChangeDuringARunIsSeenByTheNextRun) {
   struct Case {
     const char* what;
     std::function<void()> change;
+    std::map<std::uint8_t, bool> next_run;
   };
   const Case cases[] = {
-      {"rewritten in place, same size",
+      {"rewritten",
        [this] {
-         RewriteInPlace({{'A', "S20"}});
-       }},
-      {"replaced by a new file",
-       [this] {
-         WriteConferences({{'A', "S20"}});
-       }},
-      {"a new file renamed over it",
-       [this] {
-         host.files.AddFile("/bbs/confrenc.new", ConferenceRecord({{'A', "S20"}}));
-         ASSERT_EQ(host.files.Rename("/bbs/confrenc.new", kConferencePath), 0);
-       }},
-      {"an exact-case name appearing beside it",
-       [this] {
-         host.files.AddFile("/bbs/CONFRENC.DAT", ConferenceRecord({{'A', "S20"}}));
-       }},
+         host.files.AddFile(kConferencePath, ConferenceRecord({{'A', "S20"}}));
+       },
+       {{15, false}, {20, true}}},
+      {"removed",
+       [this] { ASSERT_EQ(host.files.Remove(kConferencePath), 0); },
+       {{0, true}, {20, true}}},
+      {"cut short", [this] { host.files.AddFile(kConferencePath, std::string(100, '\0')); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ForgetConferenceRecord();
-    host.files.Remove("/bbs/CONFRENC.DAT");
     WriteConferences({{'A', "S10"}});
-    ExpectForLevels({{10, true}, {15, true}});
+    ExpectForLevels({{9, false}, {15, true}});
     c.change();
-    ExpectForLevels({{15, false}, {20, true}, {10, false}});
+    ExpectForLevels({{9, false}, {15, true}, {20, true}});
+    ForgetConferenceRecord();  // the next run
+    ExpectForLevels(c.next_run);
   }
-}
-
-TEST_F(ConferenceCacheTest, AChangeFurtherUpTheWayIsSeen) {
-  // DataDir is a link into a tree whose directories are all watched, the
-  // ones the link leads through included.
-  host.files.AddFile("/store/old/bbs/confrenc.dat", ConferenceRecord({{'A', "S10"}}));
-  host.files.AddSymlink("/store/current", "old");
-  host.files.AddSymlink("/data", "/store/current/bbs");
-  SetDataDir("\\DATA\\");
-  ExpectForLevels({{10, true}});
-  // The link now leads to another tree, and then that tree's directory is
-  // renamed away and replaced.
-  host.files.AddFile("/store/new/bbs/confrenc.dat", ConferenceRecord({{'A', "S20"}}));
-  ASSERT_EQ(host.files.Remove("/store/current"), 0);
-  host.files.AddSymlink("/store/current", "new");
-  ExpectForLevels({{10, false}, {20, true}});
-  host.files.AddFile("/store/newer/confrenc.dat", ConferenceRecord({{'A', "S30"}}));
-  ASSERT_EQ(host.files.Rename("/store/new/bbs", "/store/new/gone"), 0);
-  ASSERT_EQ(host.files.Rename("/store/newer", "/store/new/bbs"), 0);
-  ExpectForLevels({{20, false}, {30, true}});
-}
-
-// A disk on which something changes just before a watch is set up, after
-// the name was looked up for it.
-class RacingFileSystem : public fakes::FakeFileSystem {
- public:
-  int Watch(const std::vector<std::string>& paths, platform::WatchHandle* handle) override {
-    if (before_watch) {
-      std::function<void()> change = std::move(before_watch);
-      before_watch = nullptr;
-      change();
-    }
-    return FakeFileSystem::Watch(paths, handle);
-  }
-  std::function<void()> before_watch;
-};
-
-TEST_F(ConferenceCacheTest, AChangeJustBeforeTheWatchIsNotMissed) {
-  RacingFileSystem disk;
-  platform::CurrentHost().files = &disk;
-  struct Restore {
-    platform::FileSystem* files;
-    ~Restore() {
-      ForgetConferenceRecord();
-      platform::CurrentHost().files = files;
-    }
-  } restore{&host.files};
-  disk.AddFile("/store/a/confrenc.dat", ConferenceRecord({{'A', "S10"}}));
-  disk.AddFile("/x/b/confrenc.dat", ConferenceRecord({{'A', "S20"}}));
-  disk.AddSymlink("/data", "/store/a");
-  SetDataDir("\\DATA\\");
-  // The link is turned to another tree while the watch is being set up: the
-  // watch then covers the directories of the old way there, not the new.
-  disk.before_watch = [&disk] {
-    ASSERT_EQ(disk.Remove("/data"), 0);
-    disk.AddSymlink("/data", "/x/b");
-  };
-  ExpectForLevels({{10, false}, {20, true}});
-  disk.AddFile("/x/c/confrenc.dat", ConferenceRecord({{'A', "S30"}}));
-  ASSERT_EQ(disk.Rename("/x/b", "/x/gone"), 0);
-  ASSERT_EQ(disk.Rename("/x/c", "/x/b"), 0);
-  ExpectForLevels({{20, false}, {30, true}});
-}
-
-TEST_F(ConferenceCacheTest, AFileThatBecameUnreadableStopsTheRun) {
-  WriteConferences({{'A', "S10"}});
-  EXPECT_TRUE(AcsOk("CA"));
-  host.files.SetUnreadable(kConferencePath);
-  EXPECT_EQ(StopLine("CA"), "Runtime error 005 at 0003:0101.\r\n");
-}
-
-TEST_F(ConferenceCacheTest, AFileCutShortStopsTheRun) {
-  WriteConferences({{'A', "S10"}});
-  EXPECT_TRUE(AcsOk("CA"));
-  host.files.AddFile(kConferencePath, std::string(100, '\0'));
+  // The next run of the last case reads the short file: failure 100.
   EXPECT_EQ(StopLine("CA"), "Runtime error 100 at 0003:0102.\r\n");
 }
 
-TEST_F(ConferenceCacheTest, AFileCreatedAfterANoFileAnswerIsSeen) {
+TEST_F(ConferenceRunTest, AFileCreatedDuringARunIsSeenByTheNextRun) {
   EXPECT_TRUE(AcsOk("CA"));
+  host.files.AddFile(kConferencePath, ConferenceRecord({{'A', "%"}}));
   EXPECT_TRUE(AcsOk("CA"));
-  WriteConferences({{'A', "%"}});
+  ForgetConferenceRecord();
   EXPECT_FALSE(AcsOk("CA"));
 }
 
-TEST_F(ConferenceCacheTest, ARemovedFileMakesCTrueAgain) {
-  WriteConferences({{'A', "%"}});
-  EXPECT_FALSE(AcsOk("CA"));
-  ASSERT_EQ(host.files.Remove(kConferencePath), 0);
-  EXPECT_TRUE(AcsOk("CA"));
-}
-
-TEST_F(ConferenceCacheTest, WithoutAWatchEveryUseReadsTheFile) {
-  host.files.watch_unavailable = true;
-  WriteConferences({{'A', "S10"}});
-  ExpectForLevels({{9, false}, {10, true}, {11, true}});
-  EXPECT_EQ(host.files.Calls(Op::kOpenRead), 3);
-  EXPECT_EQ(host.files.Calls(Op::kRead), 3);
-  // Nothing to watch for a missing file either: it is looked for each time.
-  ASSERT_EQ(host.files.Remove(kConferencePath), 0);
-  const int listings = host.files.Calls(Op::kListDirectory);
-  EXPECT_TRUE(AcsOk("CA"));
-  EXPECT_GT(host.files.Calls(Op::kListDirectory), listings);
-}
-
-TEST_F(ConferenceCacheTest, AWatchThatFailsToSetUpKeepsNothing) {
-  WriteConferences({{'A', "S10"}});
-  host.files.FailNth(Op::kWatch, 1, ENOSPC);  // the kernel's watch limit
-  EXPECT_TRUE(AcsOk("CA"));
-  RewriteInPlace({{'A', "%"}});
-  EXPECT_FALSE(AcsOk("CA"));
-  EXPECT_EQ(host.files.Calls(Op::kRead), 2);
-  EXPECT_FALSE(AcsOk("CA"));  // watched now
-  EXPECT_EQ(host.files.Calls(Op::kRead), 2);
-}
-
-TEST_F(ConferenceCacheTest, AFailedReadKeepsNothing) {
+TEST_F(ConferenceRunTest, AFailedReadKeepsNothing) {
   WriteConferences({{'A', "S10"}});
   host.files.FailNth(Op::kRead, 1, EIO);
   EXPECT_EQ(StopLine("CA"), "Runtime error 161 at 0003:0102.\r\n");
   EXPECT_TRUE(AcsOk("CA"));
   EXPECT_EQ(host.files.Calls(Op::kRead), 2);
-}
-
-TEST_F(ConferenceCacheTest, AnotherDataDirIsAnotherFile) {
-  WriteConferences({{'A', "%"}});
-  host.files.AddFile("/other/confrenc.dat", ConferenceRecord({{'A', "S10"}}));
-  EXPECT_FALSE(AcsOk("CA"));
-  SetDataDir("\\OTHER\\");
-  EXPECT_TRUE(AcsOk("CA"));
-  SetDataDir("\\BBS\\");
-  EXPECT_FALSE(AcsOk("CA"));
-}
-
-TEST_F(ConferenceCacheTest, ForgettingLetsTheWatchGo) {
-  WriteConferences({{'A', "S10"}});
-  EXPECT_TRUE(AcsOk("CA"));
-  EXPECT_EQ(host.files.ActiveWatches(), 1);
-  host.files.AddDirectory("/other");
-  SetDataDir("\\OTHER\\");
-  EXPECT_TRUE(AcsOk("CA"));  // no file there, and its own watch
-  EXPECT_EQ(host.files.ActiveWatches(), 1);
-  ForgetConferenceRecord();
-  EXPECT_EQ(host.files.ActiveWatches(), 0);
 }
 
 }  // namespace

@@ -7,10 +7,21 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/lookup_directories.h"
-
 namespace fakes {
 namespace {
+
+// The components of a path, "/" separated, empty ones dropped.
+std::deque<std::string> HostPathComponents(const std::string& path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
 
 std::string JoinPath(const std::vector<std::string>& parts) {
   if (parts.empty()) return "/";
@@ -22,7 +33,7 @@ std::string JoinPath(const std::vector<std::string>& parts) {
 // Lexical normalisation of an absolute path, for setting up the disk.
 std::string Normalize(const std::string& absolute) {
   std::vector<std::string> done;
-  for (const std::string& part : platform::HostPathComponents(absolute)) {
+  for (const std::string& part : HostPathComponents(absolute)) {
     if (part == ".") continue;
     if (part == "..") {
       if (!done.empty()) done.pop_back();
@@ -66,7 +77,7 @@ std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::Find(const std::string& ca
 
 void FakeFileSystem::MakeParents(const std::string& canonical) {
   std::vector<std::string> done;
-  std::deque<std::string> parts = platform::HostPathComponents(canonical);
+  std::deque<std::string> parts = HostPathComponents(canonical);
   if (!parts.empty()) parts.pop_back();
   for (const std::string& part : parts) {
     done.push_back(part);
@@ -74,7 +85,6 @@ void FakeFileSystem::MakeParents(const std::string& canonical) {
     auto node = Find(here);
     if (node == nullptr) {
       nodes_[here] = MakeNode(Kind::kDirectory);
-      NoteEntryChange(here);
     } else if (node->kind != Kind::kDirectory) {
       ADD_FAILURE() << "FakeFileSystem: " << here << " is in the way of " << canonical;
     }
@@ -86,9 +96,7 @@ void FakeFileSystem::AddFile(const std::string& path, std::string contents) {
   MakeParents(canonical);
   auto node = MakeNode(Kind::kFile);
   node->contents = std::move(contents);
-  NoteEntryChange(canonical);  // the file replaced, if any
   nodes_[canonical] = node;
-  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::AddDirectory(const std::string& path) {
@@ -96,17 +104,13 @@ void FakeFileSystem::AddDirectory(const std::string& path) {
   MakeParents(canonical);
   auto node = Find(canonical);
   if (node != nullptr && node->kind == Kind::kDirectory) return;
-  NoteEntryChange(canonical);
   nodes_[canonical] = MakeNode(Kind::kDirectory);
-  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::AddDevice(const std::string& path) {
   std::string canonical = Normalize(Absolute(path));
   MakeParents(canonical);
-  NoteEntryChange(canonical);
   nodes_[canonical] = MakeNode(Kind::kDevice);
-  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::AddSymlink(const std::string& path, const std::string& target) {
@@ -114,9 +118,7 @@ void FakeFileSystem::AddSymlink(const std::string& path, const std::string& targ
   MakeParents(canonical);
   auto node = MakeNode(Kind::kSymlink);
   node->contents = target;
-  NoteEntryChange(canonical);
   nodes_[canonical] = node;
-  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::SetReadOnly(const std::string& path) {
@@ -126,7 +128,6 @@ void FakeFileSystem::SetReadOnly(const std::string& path) {
     return;
   }
   Find(canonical)->read_only = true;
-  NoteNodeChange(Find(canonical).get());
 }
 
 void FakeFileSystem::SetMtimeNs(const std::string& path, std::int64_t mtime_ns) {
@@ -136,7 +137,6 @@ void FakeFileSystem::SetMtimeNs(const std::string& path, std::int64_t mtime_ns) 
     return;
   }
   Find(canonical)->mtime_ns = mtime_ns;
-  NoteNodeChange(Find(canonical).get());
 }
 
 bool FakeFileSystem::Exists(const std::string& path) const {
@@ -169,7 +169,6 @@ void FakeFileSystem::SetFileMode(const std::string& path, std::uint32_t mode) {
     return;
   }
   Find(canonical)->mode = mode & 07777;
-  NoteNodeChange(Find(canonical).get());
 }
 
 std::int64_t FakeFileSystem::MtimeNs(const std::string& path) const {
@@ -233,7 +232,7 @@ int FakeFileSystem::Resolve(const std::string& path, bool follow_last,
   if (path.empty()) return ENOENT;
   std::string absolute = Absolute(path);
   bool wants_directory = absolute.size() > 1 && absolute.back() == '/';
-  std::deque<std::string> pending = platform::HostPathComponents(absolute);
+  std::deque<std::string> pending = HostPathComponents(absolute);
   std::vector<std::string> done;
   int links = 0;
   while (!pending.empty()) {
@@ -257,7 +256,7 @@ int FakeFileSystem::Resolve(const std::string& path, bool follow_last,
       done.pop_back();
       const std::string& target = node->contents;
       if (!target.empty() && target[0] == '/') done.clear();
-      std::deque<std::string> target_parts = platform::HostPathComponents(target);
+      std::deque<std::string> target_parts = HostPathComponents(target);
       pending.insert(pending.begin(), target_parts.begin(), target_parts.end());
       continue;
     }
@@ -357,13 +356,11 @@ int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::Fi
     if (node->kind == Kind::kFile) {
       node->contents.clear();
       Touch(node.get());
-      NoteContentChange(node.get());
     }
   } else if (error == ENOENT && !canonical.empty()) {
     if (int parent_error = CheckParentWritable(canonical)) return parent_error;
     node = MakeNode(Kind::kFile);
     nodes_[canonical] = node;
-    NoteEntryChange(canonical);
   } else {
     return error;
   }
@@ -435,7 +432,6 @@ int FakeFileSystem::Write(platform::FileHandle handle, const void* buffer, std::
   std::memcpy(contents.data() + file->position, buffer, n);
   file->position += n;
   Touch(file->node.get());
-  NoteContentChange(file->node.get());
   *put = n;
   return 0;
 }
@@ -495,10 +491,8 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
           child == nodes_.end() || child->first.compare(0, target.size() + 1, target + "/") != 0;
       if (!empty) return ENOTEMPTY;
     }
-    NoteEntryChange(target);
     nodes_.erase(target);
   }
-  NoteEntryChange(source);
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> moved;
   for (auto it = nodes_.begin(); it != nodes_.end();) {
     const std::string& path = it->first;
@@ -510,7 +504,6 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
     }
   }
   for (auto& [path, node] : moved) nodes_[path] = node;
-  NoteEntryChange(target);
   return 0;
 }
 
@@ -520,9 +513,17 @@ int FakeFileSystem::Remove(const std::string& path) {
   if (int error = Resolve(path, false, &canonical)) return error;
   if (Find(canonical)->kind == Kind::kDirectory) return EISDIR;
   if (int error = CheckParentWritable(canonical)) return error;
-  NoteEntryChange(canonical);
   nodes_.erase(canonical);
   return 0;
+}
+
+void FakeFileSystem::SetUnreadable(const std::string& path) {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::SetUnreadable: no " << path;
+    return;
+  }
+  Find(canonical)->unreadable = true;
 }
 
 }  // namespace fakes

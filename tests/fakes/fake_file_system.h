@@ -9,13 +9,6 @@
 //
 // Relative paths and "." resolve against current_directory. The root and
 // current_directory ("/home/sysop" unless changed) exist from the start.
-//
-// Change watches behave like the Linux ones: a watch holds the entries its
-// paths led to when it was set up (links followed), and is marked changed by
-// any mutation of a watched entry (contents, attributes, its own move or
-// removal) or of the entries of a watched directory (created, removed,
-// renamed away or over, attributes; not writes to them), the setup calls
-// included.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +39,6 @@ class FakeFileSystem : public platform::FileSystem {
     kClose,
     kRename,
     kRemove,
-    kWatch,
   };
 
   FakeFileSystem();
@@ -80,8 +72,6 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> AllPaths() const;
   // How many handles are open now (to check that nothing is left open).
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
-  // How many watches are set up and not yet let go.
-  int ActiveWatches() const { return static_cast<int>(watches_.size()); }
 
   // --- Failure injection and counting ---
   // The nth call of op from now on (1 = the next one) returns error.
@@ -94,8 +84,6 @@ class FakeFileSystem : public platform::FileSystem {
 
   // Writes put nothing and fail with ENOSPC while this is set.
   bool disk_full = false;
-  // Watch fails with ENOSYS while this is set (a host that cannot watch).
-  bool watch_unavailable = false;
   std::string current_directory = "/home/sysop";
 
   // --- platform::FileSystem ---
@@ -116,9 +104,6 @@ class FakeFileSystem : public platform::FileSystem {
   int Close(platform::FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
-  int Watch(const std::vector<std::string>& paths, platform::WatchHandle* handle) override;
-  bool Changed(platform::WatchHandle handle) override;
-  void Unwatch(platform::WatchHandle handle) override;
 
  private:
   enum class Kind { kFile, kDirectory, kDevice, kSymlink };
@@ -137,10 +122,6 @@ class FakeFileSystem : public platform::FileSystem {
     std::shared_ptr<Node> node;
     std::uint64_t position = 0;
     bool writable = false;
-  };
-  struct WatchedEntries {
-    std::vector<std::shared_ptr<Node>> nodes;
-    bool changed = false;
   };
   struct Injection {
     Op op;
@@ -167,22 +148,10 @@ class FakeFileSystem : public platform::FileSystem {
   void Touch(Node* node) { node->mtime_ns = (clock_ns_ += 1'000'000); }
   platform::FileInfo InfoOf(const Node& node) const;
   OpenFile* HandleOf(platform::FileHandle handle);
-  // Marks the watches holding node.
-  void MarkWatches(const Node* node);
-  // The entry at canonical was created, replaced, renamed or is about to be
-  // removed: its own watches and its directory's fire.
-  void NoteEntryChange(const std::string& canonical);
-  // node's contents changed: its own watches fire.
-  void NoteContentChange(const Node* node) { MarkWatches(node); }
-  // node's attributes changed: its watches fire, and those of every
-  // directory it has an entry in.
-  void NoteNodeChange(const Node* node);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // canonical path → node
   std::map<platform::FileHandle, OpenFile> handles_;
   std::vector<Injection> injections_;
-  std::map<platform::WatchHandle, WatchedEntries> watches_;
-  platform::WatchHandle next_watch_ = 1;
   std::map<Op, int> calls_;
   platform::FileHandle next_handle_ = 3;
   std::uint64_t next_inode_ = 1;

@@ -1,9 +1,8 @@
 // The Linux file system: each call is the system call of the same name,
-// retried on EINTR, returning 0 or the errno value.
+// returning 0 or the errno value. The calls that can block on a slow device
+// (open, read, write, fchmod, fsync) are retried on EINTR; close never is.
 #pragma once
 
-#include <csignal>
-#include <map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -13,8 +12,6 @@ namespace platform {
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() = default;
-  // Closes the descriptors of any watches left (posix_file_watch.cc).
-  ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
@@ -34,21 +31,6 @@ class PosixFileSystem : public FileSystem {
   int Close(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
-
-  // inotify, signal-driven (posix_file_watch.cc).
-  int Watch(const std::vector<std::string>& paths, WatchHandle* handle) override;
-  bool Changed(WatchHandle handle) override;
-  void Unwatch(WatchHandle handle) override;
-
- private:
-  struct LiveWatch {
-    sig_atomic_t start = 0;        // the signal count it began at
-    std::vector<int> descriptors;  // one per watched path
-  };
-  // By the inotify descriptor that is the handle.
-  std::map<WatchHandle, LiveWatch> live_watches_;
-  // The last watch let go: emptied and silent, closed later (see Unwatch).
-  int retired_watch_ = -1;
 };
 
 }  // namespace platform
