@@ -55,7 +55,8 @@ std::string NameSuffix(int attempt) {
 
 }  // namespace
 
-std::uint8_t BulletinFile::Create(std::string_view dos_name) {
+std::uint8_t BulletinFile::Create(std::string_view dos_name, const ProtectedFiles& never_replace) {
+  refused_ = nullptr;
   target_path_.clear();
   temporary_path_.clear();
   direct_ = false;
@@ -69,6 +70,10 @@ std::uint8_t BulletinFile::Create(std::string_view dos_name) {
   platform::FileInfo info;
   int error = platform::Files().Stat(path, &info);
   if (error != 0 && error != ENOENT) return Fail(Failure(error, FileOperation::kCreate));
+  if (error == 0) {
+    refused_ = never_replace.Find(info);
+    if (refused_ != nullptr) return Fail(platform::kAccessDenied);
+  }
   target_path_ = path;
   // A bulletin that replaces another keeps its permissions, as an edit in
   // place would; a new one gets the usual 0666 less umask.

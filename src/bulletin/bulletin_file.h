@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/protected_files.h"
 #include "platform/file_system.h"
 #include "text/short_string.h"
 
@@ -35,8 +36,11 @@ class BulletinFile {
   BulletinFile& operator=(const BulletinFile&) = delete;
 
   // Resolves the DOS name and decides how the bulletin is written. A device
-  // or FIFO is opened here; anything else waits for the first chunk.
-  std::uint8_t Create(std::string_view dos_name);
+  // or FIFO is opened here; anything else waits for the first chunk. A
+  // target (links followed) that is one of never_replace is refused with
+  // failure 5 before anything is opened; Refused() then names it.
+  std::uint8_t Create(std::string_view dos_name, const ProtectedFiles& never_replace);
+  const ProtectedFile* Refused() const { return refused_; }
   // Adds the line and "\r\n".
   std::uint8_t WriteLine(const text::ShortString& line);
   // Writes what is left, then syncs, closes and renames into place.
@@ -58,8 +62,9 @@ class BulletinFile {
 
   std::string target_path_;     // the file that ends up holding the bulletin
   std::string temporary_path_;  // empty until the temporary file exists
-  bool direct_ = false;         // a device or FIFO, written in place
-  bool keep_mode_ = false;      // replacing a file: give the new one its mode
+  const ProtectedFile* refused_ = nullptr;
+  bool direct_ = false;     // a device or FIFO, written in place
+  bool keep_mode_ = false;  // replacing a file: give the new one its mode
   std::uint32_t kept_mode_ = 0;
   platform::FileHandle handle_ = -1;
   bool open_ = false;

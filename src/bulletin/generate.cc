@@ -1,8 +1,11 @@
 #include "bulletin/generate.h"
 
+#include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
+#include "bbsdata/sysfile.h"
 #include "bulletin/bulletin_file.h"
 #include "bulletin/expand.h"
+#include "bulletin/protected_files.h"
 #include "console/pipe_writer.h"
 #include "failure/failure.h"
 #include "text/text.h"
@@ -18,6 +21,9 @@ constexpr failure::Site kReadTemplate{failure::Subsystem::kBulletins, 4};
 constexpr failure::Site kWriteBulletin{failure::Subsystem::kBulletins, 5};
 constexpr failure::Site kCloseTemplate{failure::Subsystem::kBulletins, 6};
 constexpr failure::Site kCloseBulletin{failure::Subsystem::kBulletins, 7};
+constexpr failure::Site kLookUpRunFile{failure::Subsystem::kBulletins, 8};
+
+const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
 // Blanks cut at both ends, upper case, every run of blanks made one blank.
 text::ShortString NormalisePairLine(const text::ShortString& line) {
@@ -52,14 +58,31 @@ void AbandonPendingBulletin() {
   pending_bulletin = nullptr;
 }
 
-void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name) {
+// The files of the run that a pair may name as its output by mistake (or
+// on purpose): the board's three and the RunConfig.
+void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
+  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
+  for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
+                                        data_dir + "CONFRENC.DAT", config_name}) {
+    failure::CheckFailure(files->Add(name), kLookUpRunFile);
+  }
+}
+
+void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
+                   const ProtectedFiles& run_files) {
   // One template and one bulletin are open at a time, each with its own
   // fixed buffer.
   text::DosTextReader template_file;
   BulletinFile bulletin;
   failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate);
   // A failed create has already cleaned up after itself.
-  failure::CheckFailure(bulletin.Create(output_name.view()), kCreateBulletin);
+  if (std::uint8_t number = bulletin.Create(output_name.view(), run_files)) {
+    if (const ProtectedFile* file = bulletin.Refused()) {
+      console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
+                          "\r\n");
+    }
+    failure::StopOnFailure(number, kCreateBulletin);
+  }
   pending_bulletin = &bulletin;
   failure::SetExitCleanup(AbandonPendingBulletin);
   for (;;) {
@@ -82,7 +105,9 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 
 }  // namespace
 
-void GenerateBulletins(text::DosTextReader& run_config) {
+void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString& config_name) {
+  ProtectedFiles run_files;
+  ProtectRunFiles(config_name, &run_files);
   for (;;) {
     bool at_end = false;
     failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig);
@@ -96,7 +121,7 @@ void GenerateBulletins(text::DosTextReader& run_config) {
     const text::ShortString template_name = line.view().substr(0, blank);
     const text::ShortString output_name = line.view().substr(blank + 1);
     if (!bbsdata::FileExists(template_name)) continue;
-    WriteBulletin(template_name, output_name);
+    WriteBulletin(template_name, output_name, run_files);
     console::WritePiped("|03Created: |11" + output_name + "\r\n");
   }
 }

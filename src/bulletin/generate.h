@@ -2,11 +2,13 @@
 #pragma once
 
 #include "text/dos_text_reader.h"
+#include "text/short_string.h"
 
 namespace bulletin {
 
 // Reads run_config from its current position to its end and writes every
-// bulletin it names.
-void GenerateBulletins(text::DosTextReader& run_config);
+// bulletin it names. No bulletin replaces the RunConfig (config_name) or a
+// board file: such a pair stops the run with failure 5.
+void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString& config_name);
 
 }  // namespace bulletin

@@ -82,7 +82,7 @@ void RunProgram(int argc, const char* const* argv) {
   stats::ClearRankTables();
   stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
-  bulletin::GenerateBulletins(RunConfig);
+  bulletin::GenerateBulletins(RunConfig, ConfigName);
   CloseRunFiles();
   console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");
   failure::EndRun(0);

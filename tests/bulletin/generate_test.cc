@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bbsdata/homedir.h"
 #include "bbsdata/userfile.h"
 #include "console/console.h"
 #include "fakes/fake_host.h"
@@ -56,17 +57,18 @@ class GenerateBulletinsTest : public ::testing::Test {
   }
   void TearDown() override { bbsdata::CloseUserFile(); }
 
-  void Generate(const std::string& pair_lines) {
+  void Generate(const std::string& pair_lines, const text::ShortString& config_name = "") {
     run_config_bytes_ = pair_lines;
     text::DosTextReader run_config;
     run_config.OpenMemory(run_config_bytes_);
-    GenerateBulletins(run_config);
+    GenerateBulletins(run_config, config_name);
   }
 
   // Runs generation and expects it to stop the run; returns the exit code.
-  int GenerateExpectingStop(const std::string& pair_lines) {
+  int GenerateExpectingStop(const std::string& pair_lines,
+                            const text::ShortString& config_name = "") {
     try {
-      Generate(pair_lines);
+      Generate(pair_lines, config_name);
     } catch (const fakes::FakeExit& exit) {
       return exit.code;
     }
@@ -287,6 +289,71 @@ TEST_F(GenerateBulletinsTest, AUserReadFailureDuringExpansionRemovesTheTemporary
       << host.process.stdout_bytes;
   EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);  // the temporary file existed
   EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
+  ExpectNoTemporaryFile();
+}
+
+TEST_F(GenerateBulletinsTest, NeverReplacesABoardFileOrTheRunConfig) {
+  struct Case {
+    const char* what;
+    const char* pair;
+    const char* message;  // after the error prefix
+    bool one_before;      // a bulletin is written before the refused pair
+  };
+  const Case cases[] = {
+      {"USERS.DAT in another case", "t.txt \\bbs\\Users.Dat",
+       "Won't write \\BBS\\USERS.DAT: it is \\BBS\\USERS.DAT", false},
+      {"a link to TARNOVEL.DAT", "t.txt link.txt",
+       "Won't write LINK.TXT: it is \\BBS\\TARNOVEL.DAT", false},
+      {"CONFRENC.DAT by a relative name", "t.txt ..\\..\\bbs\\confrenc.dat",
+       "Won't write ..\\..\\BBS\\CONFRENC.DAT: it is \\BBS\\CONFRENC.DAT", false},
+      {"a hard link's other name", "t.txt \\bbs\\other.dat",
+       "Won't write \\BBS\\OTHER.DAT: it is \\BBS\\CONFRENC.DAT", false},
+      {"the RunConfig", "t.txt run.cfg", "Won't write RUN.CFG: it is RUN.CFG", false},
+      {"the RunConfig after a bulletin", "t.txt ok.txt\r\nt.txt run.cfg",
+       "Won't write RUN.CFG: it is RUN.CFG", true},
+  };
+  bbsdata::HomeDir = "\\BBS\\";
+  const std::vector<std::string> protected_paths = {"/bbs/TARNOVEL.DAT", "/bbs/USERS.DAT",
+                                                    "/bbs/CONFRENC.DAT", "/home/sysop/RUN.CFG"};
+  host.files.AddFile("/bbs/TARNOVEL.DAT", std::string(9471, 's'));
+  host.files.AddFile("/bbs/CONFRENC.DAT", std::string(1674, 'c'));
+  host.files.AddHardLink("/bbs/other.dat", "/bbs/CONFRENC.DAT");
+  host.files.AddSymlink("/home/sysop/link.txt", "/bbs/TARNOVEL.DAT");
+  AddHomeFile("RUN.CFG", "s10\r\n\r\nt.txt run.cfg\r\n");
+  AddHomeFile("t.txt", "new\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::StartConsole();
+    host.process.stdout_bytes.clear();
+    std::vector<std::string> before;
+    std::vector<std::int64_t> mtimes;
+    for (const std::string& path : protected_paths) {
+      before.push_back(host.files.Contents(path));
+      mtimes.push_back(host.files.MtimeNs(path));
+    }
+    const int creates =
+        host.files.Calls(Op::kCreateExclusive) + host.files.Calls(Op::kCreateTruncate);
+    EXPECT_EQ(GenerateExpectingStop(c.pair, "RUN.CFG"), platform::kAccessDenied);
+    EXPECT_NE(host.process.stdout_bytes.find("Runtime error 005 at 0005:0003."), std::string::npos)
+        << host.process.stdout_bytes;
+    std::vector<std::string> lines = ScreenLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string("\xFE ERROR   - ") + c.message);
+    for (std::size_t i = 0; i < protected_paths.size(); ++i) {
+      EXPECT_EQ(host.files.Contents(protected_paths[i]), before[i]) << protected_paths[i];
+      EXPECT_EQ(host.files.MtimeNs(protected_paths[i]), mtimes[i]) << protected_paths[i];
+    }
+    // Nothing was created for the refused pair (the bulletin before it was).
+    EXPECT_EQ(host.files.Calls(Op::kCreateExclusive) + host.files.Calls(Op::kCreateTruncate),
+              creates + (c.one_before ? 1 : 0));
+    ExpectNoTemporaryFile();
+  }
+}
+
+TEST_F(GenerateBulletinsTest, ATemplateMayBeItsOwnOutput) {
+  AddHomeFile("SELF.TXT", "~PN01\r\n");
+  Generate("self.txt self.txt", "RUN.CFG");
+  EXPECT_EQ(HomeFile("SELF.TXT"), "John Smith\r\n");
   ExpectNoTemporaryFile();
 }
 

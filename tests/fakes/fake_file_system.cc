@@ -121,6 +121,16 @@ void FakeFileSystem::AddSymlink(const std::string& path, const std::string& targ
   nodes_[canonical] = node;
 }
 
+void FakeFileSystem::AddHardLink(const std::string& path, const std::string& existing) {
+  std::string target;
+  ASSERT_EQ(Resolve(existing, false, &target), 0) << existing;
+  std::string canonical = Normalize(Absolute(path));
+  MakeParents(canonical);
+  NoteEntryChange(canonical);
+  nodes_[canonical] = Find(target);
+  NoteEntryChange(canonical);
+}
+
 void FakeFileSystem::SetReadOnly(const std::string& path) {
   std::string canonical;
   if (Resolve(path, true, &canonical) != 0) {

@@ -51,6 +51,8 @@ class FakeFileSystem : public platform::FileSystem {
   // discarded (like /dev/null).
   void AddDevice(const std::string& path);
   void AddSymlink(const std::string& path, const std::string& target);
+  // A second name for an existing entry (the same node, as link(2) makes).
+  void AddHardLink(const std::string& path, const std::string& existing);
   // A read-only file opens for reading but not for writing (EACCES); in a
   // read-only directory nothing can be created, renamed or removed.
   void SetReadOnly(const std::string& path);

@@ -47,6 +47,65 @@ TEST(BulletinWritesTest, DiskFullMissingDirectoryReadOnlyBulletinAndAFailureAfte
   EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/full is no longer a device";
 }
 
+// A pair whose output is one of the run's own files stops the run before
+// anything is written, whatever name leads there.
+TEST(BulletinWritesTest, NoBulletinReplacesABoardFileOrTheRunConfig) {
+  struct Case {
+    FaultCase fault;
+    std::string message;  // the start of the message line, after the prefix
+    std::string named;    // how the line ends: the file it names
+  };
+  const std::vector<Case> cases = {
+      {{"USERS.DAT in another case spelling", [](Workspace& w) { OnePair(w, "board\\Users.dat"); },
+        5, "0005", B::kPrevious, B::kPrevious},
+       "Won't write BOARD\\USERS.DAT: it is ",
+       "/BOARD/USERS.DAT"},
+      {{"a symbolic link to TARNOVEL.DAT",
+        [](Workspace& w) {
+          ASSERT_EQ(symlink("../BOARD/TARNOVEL.DAT", w.Path("BULLETIN/LINK.TXT").c_str()), 0);
+          OnePair(w, "BULLETIN\\LINK.TXT");
+        },
+        5, "0005", B::kPrevious, B::kPrevious},
+       "Won't write BULLETIN\\LINK.TXT: it is ",
+       "BOARD\\TARNOVEL.DAT"},
+      {{"CONFRENC.DAT on a mapped drive",
+        [](Workspace& w) { OnePair(w, "B:\\CONFRENC.DAT"); },
+        5,
+        "0005",
+        B::kPrevious,
+        B::kPrevious,
+        false,
+        {"TNBUL_DRIVE_B={workspace}/BOARD"}},
+       "Won't write B:\\CONFRENC.DAT: it is ",
+       "/BOARD/CONFRENC.DAT"},
+      {{"the RunConfig itself", [](Workspace& w) { OnePair(w, "run.cfg"); }, 5, "0005",
+        B::kPrevious, B::kPrevious},
+       "Won't write RUN.CFG: it is ",
+       "RUN.CFG"},
+      // The first pair's bulletin is complete and stays.
+      {{"USERS.DAT after a bulletin",
+        [](Workspace& w) {
+          w.Write("RUN.CFG",
+                  "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n"
+                  "TEMPLATES\\CALL.TPL BOARD\\USERS.DAT\r\n");
+        },
+        5, "0005", B::kBaseline, B::kPrevious},
+       "Won't write BOARD\\USERS.DAT: it is ",
+       "/BOARD/USERS.DAT"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = RunFaultCase(c.fault);
+    const std::size_t at = result.out.find(kErrorPrefix + c.message);
+    ASSERT_NE(at, std::string::npos) << c.fault.name << "\n" << result.out;
+    // The message runs on to the report line, wrapped at the screen's 80 columns.
+    std::string line = result.out.substr(at, result.out.rfind("Runtime error ") - at);
+    std::erase(line, '\n');
+    EXPECT_TRUE(line.size() >= c.named.size() &&
+                line.compare(line.size() - c.named.size(), c.named.size(), c.named) == 0)
+        << c.fault.name << ": " << line;
+  }
+}
+
 TEST(BulletinWritesTest, ReadOnlyDirectory) {
   // Root writes into any directory, so as root the run is made as the user
   // 65534, who owns the workspace but may not write into BULLETIN.

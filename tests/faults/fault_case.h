@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "faults/real_run.h"
 
@@ -27,6 +28,8 @@ struct FaultCase {
   Bulletin post;  // BULLETIN/POST.TXT (3 template lines)
   Bulletin call;  // BULLETIN/CALL.TXT (1 template line)
   bool as_nobody = false;
+  // Added to the run's environment; "{workspace}" stands for its directory.
+  std::vector<std::string> env = {};
 };
 
 // The bulletins of a run on the unspoiled workspace, taken once.
@@ -75,16 +78,24 @@ inline void ExpectBulletin(const Workspace& workspace, const std::string& relati
 }
 
 // Spoils a fresh workspace, runs tnbul RUN.CFG on it and checks the exit
-// code, the message and that nothing was lost.
-inline void RunFaultCase(const FaultCase& fault) {
+// code, the message and that nothing was lost. Returns the run's result
+// for further checks.
+inline RunResult RunFaultCase(const FaultCase& fault) {
   SCOPED_TRACE(fault.name);
   const Baseline& baseline = CleanRun();
   Workspace workspace;
   fault.spoil(workspace);
   if (fault.as_nobody) workspace.GiveToNobody();
   workspace.TakeSnapshot();
-  const RunResult result = workspace.Run({"RUN.CFG"}, fault.as_nobody);
-  ASSERT_FALSE(result.timed_out);
+  std::vector<std::string> env = fault.env;
+  for (std::string& variable : env) {
+    const std::string placeholder = "{workspace}";
+    if (std::size_t at = variable.find(placeholder); at != std::string::npos)
+      variable.replace(at, placeholder.size(), workspace.dir());
+  }
+  const RunResult result = workspace.Run({"RUN.CFG"}, fault.as_nobody, env);
+  EXPECT_FALSE(result.timed_out);
+  if (result.timed_out) return result;
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, "");
   if (fault.exit_code == 0) {
@@ -100,6 +111,7 @@ inline void RunFaultCase(const FaultCase& fault) {
   workspace.ExpectNothingLost();
   ExpectBulletin(workspace, "BULLETIN/POST.TXT", fault.post, baseline.post, 3);
   ExpectBulletin(workspace, "BULLETIN/CALL.TXT", fault.call, baseline.call, 1);
+  return result;
 }
 
 }  // namespace faults

@@ -91,10 +91,10 @@ class Workspace {
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
 
-  // Records the board's files (bytes, kind, modification time) and the
-  // bulletins as they are now, before the run.
+  // Records the board's files and RUN.CFG (bytes, kind, modification time)
+  // and the bulletins as they are now, before the run.
   void TakeSnapshot();
-  // After the run: the board's files as recorded, no ".tnbul-" temporary
+  // After the run: the board's files and RUN.CFG as recorded, no ".tnbul-" temporary
   // file anywhere below the directory.
   void ExpectNothingLost() const;
   // The bulletin's bytes before the run, or nullopt when there was none.
@@ -106,7 +106,9 @@ class Workspace {
   // Runs tnbul with cwd = the workspace and a clean environment
   // (TARNOVEL = the board directory, TERM=dumb); standard output is a pipe,
   // so tnbul writes its screen as a transcript when it stops.
-  RunResult Run(const std::vector<std::string>& arguments, bool as_nobody = false) const;
+  // extra_env adds variables ("NAME=value").
+  RunResult Run(const std::vector<std::string>& arguments, bool as_nobody = false,
+                const std::vector<std::string>& extra_env = {}) const;
 
  private:
   struct Entry {
@@ -320,8 +322,10 @@ inline std::optional<Workspace::Entry> Workspace::Look(const std::string& path) 
 
 inline void Workspace::TakeSnapshot() {
   board_before_.clear();
-  for (const char* name : {"TARNOVEL.DAT", "USERS.DAT", "CONFRENC.DAT"}) {
-    board_before_[name] = Look(Path(std::string("BOARD/") + name));
+  // The RunConfig is read like the board's files, and must stay as it is too.
+  for (const char* name :
+       {"BOARD/TARNOVEL.DAT", "BOARD/USERS.DAT", "BOARD/CONFRENC.DAT", "RUN.CFG"}) {
+    board_before_[name] = Look(Path(name));
   }
   bulletins_before_.clear();
   DIR* dir = opendir(Path("BULLETIN").c_str());
@@ -342,8 +346,8 @@ inline std::optional<std::string> Workspace::Previous(const std::string& relativ
 
 inline void Workspace::ExpectNothingLost() const {
   for (const auto& [name, before] : board_before_) {
-    SCOPED_TRACE("BOARD/" + name);
-    const std::optional<Entry> after = Look(Path("BOARD/" + name));
+    SCOPED_TRACE(name);
+    const std::optional<Entry> after = Look(Path(name));
     ASSERT_EQ(after.has_value(), before.has_value());
     if (!after) continue;
     EXPECT_EQ(after->regular, before->regular);
@@ -369,15 +373,17 @@ inline void Workspace::GiveToNobody() const {
   }
 }
 
-inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool as_nobody) const {
+inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool as_nobody,
+                                const std::vector<std::string>& extra_env) const {
   std::vector<std::string> argv;
   if (as_nobody) {
     argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   argv.push_back(TNBUL_BINARY);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProcess(argv, {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + dir_ + "/BOARD"}, dir_,
-                    30);
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + dir_ + "/BOARD"};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  return RunProcess(argv, env, dir_, 30);
 }
 
 }  // namespace faults
