@@ -126,9 +126,7 @@ void FakeFileSystem::AddHardLink(const std::string& path, const std::string& exi
   ASSERT_EQ(Resolve(existing, false, &target), 0) << existing;
   std::string canonical = Normalize(Absolute(path));
   MakeParents(canonical);
-  NoteEntryChange(canonical);
   nodes_[canonical] = Find(target);
-  NoteEntryChange(canonical);
 }
 
 void FakeFileSystem::SetReadOnly(const std::string& path) {
