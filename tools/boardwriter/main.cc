@@ -1,13 +1,12 @@
 // tnbul-boardwriter: writes a board's TARNOVEL.DAT, USERS.DAT and
 // CONFRENC.DAT into a directory, from a description (FORMAT.md) and/or
 // seeded random users.
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,12 +104,13 @@ int main(int argc, char** argv) {
   if (!have_data_dir && bbsdata::DataDir(boardwriter::SystemRecordOf(board)).empty()) {
     // With no DataDir of its own, the board names the directory it is
     // written to, so the program finds USERS.DAT next to TARNOVEL.DAT.
-    char resolved[PATH_MAX];
-    if (realpath(out_dir.c_str(), resolved) == nullptr) {
-      return Fail("cannot find " + out_dir + ": " + std::strerror(errno));
-    }
-    data_dir = resolved;
-    if (data_dir.back() != '/') data_dir += '/';
+    // The host's own separator, so the stored name is one the host takes.
+    std::error_code failure;
+    const std::filesystem::path resolved = std::filesystem::canonical(out_dir, failure);
+    if (failure) return Fail("cannot find " + out_dir + ": " + failure.message());
+    data_dir = resolved.string();
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (data_dir.back() != separator) data_dir += separator;
     have_data_dir = true;
   }
   if (have_data_dir && !boardwriter::SetDataDir(&board, data_dir)) {
