@@ -12,6 +12,17 @@
 
 namespace bulletin {
 
+text::ShortString NormalisePairLine(const text::ShortString& line) {
+  text::ShortString trimmed =
+      text::UpperCase(text::StripTrailing(text::StripLeading(line, ' '), ' '));
+  text::ShortString s;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if (trimmed[i] == ' ' && i > 0 && trimmed[i - 1] == ' ') continue;
+    s.push_back(trimmed[i]);
+  }
+  return s;
+}
+
 namespace {
 
 constexpr failure::Site kReadRunConfig{failure::Subsystem::kBulletins, 1};
@@ -24,18 +35,6 @@ constexpr failure::Site kCloseBulletin{failure::Subsystem::kBulletins, 7};
 constexpr failure::Site kLookUpRunFile{failure::Subsystem::kBulletins, 8};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
-
-// Blanks cut at both ends, upper case, every run of blanks made one blank.
-text::ShortString NormalisePairLine(const text::ShortString& line) {
-  text::ShortString trimmed =
-      text::UpperCase(text::StripTrailing(text::StripLeading(line, ' '), ' '));
-  text::ShortString s;
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    if (trimmed[i] == ' ' && i > 0 && trimmed[i - 1] == ' ') continue;
-    s.push_back(trimmed[i]);
-  }
-  return s;
-}
 
 // Stops the run over a failure while a bulletin is being written. The
 // temporary file is removed first, so the previous bulletin stays whole and

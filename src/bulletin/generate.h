@@ -6,6 +6,10 @@
 
 namespace bulletin {
 
+// A pair line as GenerateBulletins reads it: blanks cut at both ends, upper
+// case, every run of blanks made one blank.
+text::ShortString NormalisePairLine(const text::ShortString& line);
+
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces the RunConfig (config_name) or a
 // board file: such a pair stops the run with failure 5.

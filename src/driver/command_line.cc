@@ -19,6 +19,7 @@ Mode ChooseMode(int argc, const char* const* argv) {
     if (arg == "--help" || arg == "-h" || arg == "/?") return Mode::kHelp;
     if (arg == "--version") return Mode::kVersion;
   }
+  if (argc == 3 && std::string_view(argv[1]) == "--check") return Mode::kCheck;
   return Mode::kRun;
 }
 
@@ -32,6 +33,8 @@ void ShowUsage() {
   console::WritePiped(
       "\r\n|09\xFE |11Usage   - |15tnbul RUNCFG          |03write the bulletins that RUNCFG "
       "names\r\n");
+  console::WritePiped(
+      "            |15tnbul --check RUNCFG  |03explain what a run would do; write nothing\r\n");
   console::WritePiped("            |15tnbul --version       |03show the version\r\n");
   console::WritePiped("            |15tnbul --help          |03show this screen\r\n");
   console::WritePiped("            |03The manual tells the rest: |15man tnbul|07\r\n");

@@ -1,12 +1,13 @@
 // What the command line asks for. Besides a run, the usual conventions of a
-// Linux tool: --help (also -h and /?) and --version; any other single
-// argument names a RunConfig exactly as it always has.
+// Linux tool: --help (also -h and /?), --version and --check RUNCFG; any
+// other single argument names a RunConfig exactly as it always has.
 #pragma once
 
 namespace driver {
 
-enum class Mode { kRun, kHelp, kVersion };
+enum class Mode { kRun, kHelp, kVersion, kCheck };
 
+// The mode; for kCheck the RunConfig argument is argv[2].
 Mode ChooseMode(int argc, const char* const* argv);
 
 // The help screen with the usage lines below it, then exit code 0.

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "console/video_adapter.h"
+#include "driver/check.h"
 #include "driver/command_line.h"
 #include "failure/failure.h"
 #include "platform/host.h"
@@ -42,13 +43,18 @@ void CheckCommandLine(int argc, const char* const* argv) {
     failure::FatalError(kErrorPrefix + "Couldn't find " + ConfigName);
 }
 
-void LoadConfiguration() {
+bool ReadRunConfigHead() {
   failure::CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig);
   failure::CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1);
   text::ShortString line2;
   failure::CheckFailure(RunConfig.ReadLine(&line2), kReadLine2);
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
   if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
+  return !line2.empty();
+}
+
+void LoadConfiguration() {
+  ReadRunConfigHead();
   if (!bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT")) {
     failure::FatalError(kErrorPrefix + "Couldn't find " + bbsdata::HomeDir + "TARNOVEL.DAT");
   }
@@ -74,6 +80,9 @@ void RunProgram(int argc, const char* const* argv) {
       ShowUsage();
     case Mode::kVersion:
       ShowVersion();
+    case Mode::kCheck:
+      // argv[1] is --check: the RunConfig name is the one argument after it.
+      CheckRun(argc - 1, argv + 1);
     case Mode::kRun:
       break;
   }

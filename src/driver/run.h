@@ -15,6 +15,10 @@ extern text::DosTextReader RunConfig;
 
 void CheckCommandLine(int argc, const char* const* argv);
 void LoadConfiguration();
+// The first steps of LoadConfiguration: RunConfig opened, line 1 read into
+// InclusionAcs, line 2 read and, when not empty, made HomeDir. True when
+// line 2 set HomeDir.
+bool ReadRunConfigHead();
 void CloseRunFiles();
 
 // The whole run; the platform host must be set. Never returns: every run

@@ -69,6 +69,14 @@ class FileSystem {
   virtual int Sync(FileHandle handle) = 0;
   virtual int Close(FileHandle handle) = 0;
 
+  // True when this process may create files in the directory (access with
+  // W_OK and X_OK). Asked only to explain, never before a real write. The
+  // default answers from Stat alone: a directory without the read-only mark.
+  virtual bool MayCreateIn(const std::string& dir) {
+    FileInfo info;
+    return Stat(dir, &info) == 0 && info.kind == FileKind::kDirectory && !info.read_only;
+  }
+
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
 };

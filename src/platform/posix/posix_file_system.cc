@@ -135,6 +135,12 @@ int PosixFileSystem::Write(FileHandle handle, const void* buffer, std::size_t n,
   return 0;
 }
 
+bool PosixFileSystem::MayCreateIn(const std::string& dir) {
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 int PosixFileSystem::StatHandle(FileHandle handle, FileInfo* info) {
   struct stat st;
   if (fstat(handle, &st) != 0) return errno;

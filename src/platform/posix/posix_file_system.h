@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
   int SetMode(FileHandle handle, std::uint32_t mode) override;
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
+  bool MayCreateIn(const std::string& dir) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
 };

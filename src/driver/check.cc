@@ -1,0 +1,358 @@
+#include "driver/check.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "acs/acs.h"
+#include "acs/conference_file.h"
+#include "bbsdata/fields.h"
+#include "bbsdata/homedir.h"
+#include "bbsdata/sysfile.h"
+#include "bbsdata/userfile.h"
+#include "bulletin/generate.h"
+#include "console/console.h"
+#include "console/pipe_writer.h"
+#include "driver/condition_report.h"
+#include "driver/report.h"
+#include "driver/run.h"
+#include "failure/failure.h"
+#include "failure/failure_words.h"
+#include "platform/dos_names.h"
+#include "platform/host.h"
+#include "platform/name_reach.h"
+#include "stats/build.h"
+#include "stats/rank.h"
+#include "text/text.h"
+
+namespace driver {
+namespace {
+
+constexpr failure::Site kReadPairLine{failure::Subsystem::kDriver, 20};
+
+std::string LineEndsInWords(const text::LineEndCounts& ends) {
+  const int kinds = (ends.crlf > 0) + (ends.cr > 0) + (ends.lf > 0);
+  if (kinds == 0) return "no line ends (one line)";
+  if (kinds == 1) {
+    if (ends.crlf > 0) return "CR LF line ends (DOS)";
+    if (ends.lf > 0) return "LF line ends (Linux)";
+    return "CR line ends";
+  }
+  std::string s = "mixed line ends:";
+  if (ends.crlf > 0) s += " " + std::to_string(ends.crlf) + " CR LF";
+  if (ends.cr > 0) s += " " + std::to_string(ends.cr) + " CR";
+  if (ends.lf > 0) s += " " + std::to_string(ends.lf) + " LF";
+  return s;
+}
+
+// Where a DOS name leads on the host, in words for the report.
+std::string WhereOnHost(std::string_view dos_name) {
+  const platform::NameReach reach = platform::ReachOf(dos_name);
+  if (reach.whole) return reach.host_path;
+  if (reach.unmapped_drive != 0) {
+    return std::string("drive ") + reach.unmapped_drive + ": is not mapped; set " +
+           platform::DriveVariable(reach.unmapped_drive);
+  }
+  if (reach.host_path == ".")
+    return "not there; the name gets no further than the current directory";
+  return "not there; the name gets as far as " + reach.host_path;
+}
+
+std::string RunStops(std::uint8_t number) {
+  char code[4];
+  std::snprintf(code, sizeof code, "%03u", number);
+  return failure::FailureInWords(number) + ": a run stops here with Runtime error " + code;
+}
+
+// How FindHomeDir came to its HomeDir, tried again the same way.
+std::string HomeDirOrigin(bool from_line2) {
+  if (from_line2) return "RunConfig line 2";
+  for (const char* variable : {"TARNOVEL", "TN", "BBS"}) {
+    const std::string value = platform::Env().Get(variable).value_or("");
+    const text::ShortString candidate = bbsdata::AddBackslash(text::ShortString(value));
+    if (bbsdata::FileExists(candidate + "TARNOVEL.DAT")) {
+      return value.empty() ? std::string("the root directory (") + variable + " is empty or unset)"
+                           : std::string("the variable ") + variable;
+    }
+  }
+  return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
+}
+
+void ReportDrives(Report* report) {
+  bool any = false;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::optional<std::string> mapped = platform::Env().Get(platform::DriveVariable(letter));
+    if (!mapped.has_value() || mapped->empty()) continue;
+    any = true;
+    report->Add({Piped("  |03drive " + std::string(1, letter) + ": is |11"), Literal(*mapped),
+                 Piped(" |08(" + platform::DriveVariable(letter) + ")")});
+  }
+  if (!any) report->Add({Piped("  |03no drive letter is mapped (no TNBUL_DRIVE_A to _Z is set)")});
+}
+
+void ReportBoardFiles(bool from_line2, bool found, Report* report) {
+  report->Heading("Board files");
+  const text::ShortString system_file = bbsdata::HomeDir + "TARNOVEL.DAT";
+  report->Add({Piped("  |03TARNOVEL.DAT: |11"), Literal(system_file.str()), Piped(" |08("),
+               Literal(WhereOnHost(system_file.view())), Piped(")")});
+  report->Add({Piped("    |03the directory comes from " + HomeDirOrigin(from_line2))});
+  if (!found) {
+    report->Problem({Piped("no TARNOVEL.DAT there: a run stops with \"Couldn't find "),
+                     Literal(system_file.str()), Piped("\"")},
+                    4);
+    ReportDrives(report);
+    return;
+  }
+  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
+  report->Add({Piped("  |03DataDir (from TARNOVEL.DAT): |11"),
+               Literal(data_dir.empty() ? "(empty: the current directory)" : data_dir.str())});
+  const text::ShortString users = data_dir + "USERS.DAT";
+  report->Add({Piped("  |03USERS.DAT: |11"), Literal(users.str()), Piped(" |08("),
+               Literal(WhereOnHost(users.view())), Piped(")")});
+  const text::ShortString conferences = data_dir + "CONFRENC.DAT";
+  if (bbsdata::FileExists(conferences)) {
+    report->Add({Piped("  |03CONFRENC.DAT: |11"), Literal(conferences.str()), Piped(" |08("),
+                 Literal(WhereOnHost(conferences.view())), Piped(")")});
+  } else {
+    report->Add({Piped("  |03CONFRENC.DAT: not there, so every conference condition (C) is true")});
+  }
+  ReportDrives(report);
+}
+
+struct Counts {
+  std::uint32_t records = 0;
+  std::uint32_t ranked = 0;
+  std::uint32_t excluded = 0;
+};
+
+// A second pass over the user file, as the statistics pass decides.
+Counts CountUsers() {
+  Counts counts;
+  counts.records = bbsdata::StartUserPass();
+  for (std::uint32_t index = 0; index < counts.records; ++index) {
+    bbsdata::LoadUser(static_cast<std::int32_t>(index));
+    if ((bbsdata::StatusByte(bbsdata::CurrentUser) & bbsdata::kStatusExcluded) != 0) {
+      ++counts.excluded;
+    } else if (acs::AcsOk(InclusionAcs)) {
+      ++counts.ranked;
+    }
+  }
+  bbsdata::EndUserPass();
+  return counts;
+}
+
+constexpr const char* kTableMeanings[stats::kTableCount] = {
+    "posts",     "calls",     "posts per call",       "downloads", "uploads",
+    "K counter", "J counter", "downloads per upload", "K per J"};
+
+std::string RatioText(std::int32_t v) {
+  std::string remainder = std::to_string(v % 100);
+  if (remainder.size() < 2) remainder.insert(0, "0");
+  return std::to_string(v / 100) + "." + remainder;
+}
+
+void ReportRanking(const Counts& counts, Report* report) {
+  report->Heading("Ranking");
+  const std::uint32_t not_met = counts.records - counts.ranked - counts.excluded;
+  report->Add({Piped("  |03" + std::to_string(counts.records) + " users in USERS.DAT: |11" +
+                     std::to_string(counts.ranked) + " ranked")});
+  report->Add(
+      {Piped("    |03" + std::to_string(counts.excluded) + " left out by the excluded status, " +
+             std::to_string(not_met) + " not meeting the condition")});
+  if (counts.ranked == 0) {
+    report->Warning({Piped("the condition ranks nobody: every place shows <none>")}, 2);
+  }
+  for (int t = 0; t < stats::kTableCount; ++t) {
+    const stats::RankEntry& first = stats::RankTables[t].slots[1];
+    const bool ratio = t == 2 || t == 7 || t == 8;
+    std::string label =
+        std::string("  |03table ") + stats::kTableLetters[t] + " (" + kTableMeanings[t] + "): ";
+    if (first.user == 0) {
+      report->Add({Piped(label + "|08nobody")});
+      continue;
+    }
+    bbsdata::LoadUserByNumber(first.user);
+    report->Add(
+        {Piped(label + "|11"), Literal(text::NameCase(bbsdata::Name(bbsdata::CurrentUser)).str()),
+         Piped(" |03with " + (ratio ? RatioText(first.value) : std::to_string(first.value)))});
+  }
+}
+
+// One pair line: the template and the bulletin on the host. Returns false
+// when a run would not write this bulletin.
+bool ReportPair(int line_number, const text::ShortString& template_name,
+                const text::ShortString& output_name, std::map<std::string, int>* bulletins_seen,
+                Report* report) {
+  report->Add({Piped("  |03line " + std::to_string(line_number) + ": |11"),
+               Literal(template_name.str()), Piped(" |03-> |11"), Literal(output_name.str())});
+  bool written = true;
+  if (!bbsdata::FileExists(template_name)) {
+    const platform::NameReach reach = platform::ReachOf(template_name.view());
+    std::string why = WhereOnHost(template_name.view());
+    if (reach.whole)
+      why = reach.host_path + " is no ordinary file (a directory, device or dot-file)";
+    report->Problem(
+        {Piped("template not found, this pair is skipped |08("), Literal(why), Piped(")")}, 4);
+    return false;
+  }
+  const std::string template_host = platform::FindOrdinaryFiles(template_name.view()).front();
+  text::DosTextReader reader;
+  std::uint8_t failed = reader.Open(template_name.view());
+  std::uint32_t lines = 0;
+  while (failed == 0) {
+    bool at_end = false;
+    failed = reader.AtEnd(&at_end);
+    if (failed != 0 || at_end) break;
+    text::ShortString line;
+    failed = reader.ReadLine(&line);
+    if (failed == 0) ++lines;
+  }
+  if (reader.IsOpen()) reader.Close();
+  if (failed != 0) {
+    report->Problem({Piped("template "), Literal(template_host), Piped(": " + RunStops(failed))},
+                    4);
+    return false;
+  }
+  report->Add({Piped("    |03template: |07"), Literal(template_host),
+               Piped(" |08(" + LineEndsInWords(reader.line_ends()) + ", " + std::to_string(lines) +
+                     (lines == 1 ? " line)" : " lines)"))});
+
+  std::string bulletin_host;
+  if (std::uint8_t failure = platform::ResolveForCreate(output_name.view(), &bulletin_host)) {
+    report->Problem({Piped("bulletin: "), Literal(WhereOnHost(output_name.view())),
+                     Piped("; " + RunStops(failure))},
+                    4);
+    return false;
+  }
+  const std::size_t slash = bulletin_host.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : bulletin_host.substr(0, slash + 1);
+  platform::FileInfo info;
+  const bool exists = platform::Files().Stat(bulletin_host, &info) == 0;
+  std::string state = "a new file";
+  if (exists && info.kind == platform::FileKind::kDirectory) {
+    report->Problem(
+        {Piped("bulletin "), Literal(bulletin_host), Piped(" is a directory; " + RunStops(5))}, 4);
+    written = false;
+  } else if (exists && info.kind == platform::FileKind::kRegular && info.read_only) {
+    report->Problem(
+        {Piped("bulletin "), Literal(bulletin_host), Piped(" is read-only; " + RunStops(5))}, 4);
+    written = false;
+  } else if (exists) {
+    state = info.kind == platform::FileKind::kRegular ? "replaces the file there"
+                                                      : "a device, written directly";
+  }
+  const bool device = exists && info.kind == platform::FileKind::kOther;
+  if (written && !device && !platform::Files().MayCreateIn(dir)) {
+    report->Problem(
+        {Piped("bulletin directory "), Literal(dir), Piped(" is not writable; " + RunStops(5))}, 4);
+    written = false;
+  }
+  if (written) {
+    report->Add({Piped("    |03bulletin: |07"), Literal(bulletin_host),
+                 Piped(" |08(" + state + (device ? "" : ", directory writable") + ")")});
+  }
+  const std::string key = text::UpperCase(text::ShortString(bulletin_host)).str() +
+                          (bulletin_host.size() > 255 ? bulletin_host.substr(255) : "");
+  const auto [seen, first_time] = bulletins_seen->emplace(key, line_number);
+  if (!first_time) {
+    report->Warning({Piped("line " + std::to_string(seen->second) +
+                           " writes the same bulletin; this later one replaces it")},
+                    4);
+  }
+  return written;
+}
+
+// Lines 3 and on, read and cut as GenerateBulletins reads them.
+void ReportPairs(Report* report, int* named, int* written) {
+  report->Heading("Bulletins |08(RunConfig line 3 on)");
+  std::map<std::string, int> bulletins_seen;
+  for (int line_number = 3;; ++line_number) {
+    bool at_end = false;
+    failure::CheckFailure(RunConfig.AtEnd(&at_end), kReadPairLine);
+    if (at_end) break;
+    text::ShortString line;
+    failure::CheckFailure(RunConfig.ReadLine(&line), kReadPairLine);
+    line = bulletin::NormalisePairLine(line);
+    if (line.empty() || line[0] == ';') continue;
+    const std::size_t blank = line.view().find(' ');
+    if (blank == std::string_view::npos) {
+      report->Warning({Piped("line " + std::to_string(line_number) + ": "), Literal(line.str()),
+                       Piped(" has no bulletin name after it, so it makes no bulletin")},
+                      2);
+      continue;
+    }
+    ++*named;
+    if (ReportPair(line_number, line.view().substr(0, blank), line.view().substr(blank + 1),
+                   &bulletins_seen, report)) {
+      ++*written;
+    }
+  }
+  if (*named == 0) report->Add({Piped("  |03no pair lines: a run writes no bulletin")});
+}
+
+void ReportRunConfig(Report* report) {
+  report->Add({Piped("|15Check of |11"), Literal(ConfigName.str()), Piped(" |08("),
+               Literal(WhereOnHost(ConfigName.view())), Piped(")")});
+}
+
+std::optional<text::ShortString> ConferenceEntry(char letter) {
+  const bbsdata::ConferenceRecordBytes* record = acs::ConferenceRecordOfRun();
+  if (record == nullptr) return std::nullopt;
+  return bbsdata::EntryAcs(*record, static_cast<std::uint8_t>(letter));
+}
+
+void ShowVerdict(Report* report, int named, int written) {
+  std::string verdict;
+  if (named < 0) {
+    verdict = "|12a run stops before it writes any bulletin";
+  } else if (report->problems() == 0) {
+    verdict = "|10a run writes all " + std::to_string(named) + " bulletins named";
+  } else {
+    verdict = "|12" + std::to_string(report->problems()) +
+              (report->problems() == 1 ? " problem" : " problems") + ": a run writes " +
+              std::to_string(written) + " of the " + std::to_string(named) + " bulletins named";
+  }
+  report->Add({});
+  report->Add({Piped("|15Result: " + verdict + "|08 (" + std::to_string(report->warnings()) +
+                     (report->warnings() == 1 ? " warning)" : " warnings)"))});
+  report->Show();
+}
+
+}  // namespace
+
+void CheckRun(int argc, const char* const* argv) {
+  CheckCommandLine(argc, argv);
+  const bool from_line2 = ReadRunConfigHead();
+  Report report;
+  const bool found = bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT");
+  if (!found) {
+    console::ClearScreen();
+    ReportRunConfig(&report);
+    ReportCondition(
+        InclusionAcs, [](char) { return std::nullopt; }, &report);
+    ReportBoardFiles(from_line2, false, &report);
+    ShowVerdict(&report, -1, 0);
+    failure::EndRun(kCheckFoundProblems);
+  }
+  bbsdata::ReadSystemRecord();
+  bbsdata::OpenUserFile();
+  stats::ClearRankTables();
+  stats::BuildStatistics(InclusionAcs);
+  const Counts counts = CountUsers();
+  console::WritePiped("\r\n\r\n");
+
+  ReportRunConfig(&report);
+  ReportCondition(InclusionAcs, ConferenceEntry, &report);
+  ReportBoardFiles(from_line2, true, &report);
+  ReportRanking(counts, &report);
+  int named = 0;
+  int written = 0;
+  ReportPairs(&report, &named, &written);
+  report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfig.line_ends()))});
+  CloseRunFiles();
+  ShowVerdict(&report, named, written);
+  failure::EndRun(report.problems() == 0 ? 0 : kCheckFoundProblems);
+}
+
+}  // namespace driver

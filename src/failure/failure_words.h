@@ -1,0 +1,13 @@
+// Failure numbers in words, for the messages that name a failed file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace failure {
+
+// "Path not found" for 3, "Disk full" for 101, "Device error 157" for an
+// unlisted device error, "Error 42" for an unlisted number.
+std::string FailureInWords(std::uint8_t number);
+
+}  // namespace failure
