@@ -1,12 +1,51 @@
-// The access-condition language: AcsStrings evaluated for CurrentUser.
+// The access-condition language: AcsStrings evaluated for a user.
+//
+// A condition text is compiled once (normalised, the "^" and "%" markers
+// decided, cut into tokens, each token's operator and test fixed, groups
+// inside), and the compiled value then answers for any number of users.
+// AcsOk is the two steps in one, for CurrentUser.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include "acs/acs_tests.h"
 #include "text/short_string.h"
 
 namespace acs {
 
+// One token: an operator and what it combines into the value, a test or
+// a group (whose tokens follow it directly).
+struct CompiledToken {
+  std::uint8_t op = '&';     // '&', '|' or '!'
+  bool has_operand = false;  // an operator alone (the text ended in one) changes nothing
+  bool is_group = false;
+  std::uint16_t group_size = 0;  // a group: the number of its tokens that follow
+  Test test;
+};
+
+struct CompiledAcs {
+  enum class Marker : std::uint8_t { kNone, kTrue, kFalse };
+  // Each token takes at least one character of a text of at most 255, and a
+  // group's inside is part of the same text.
+  static constexpr std::size_t kMaxTokens = 512;
+  Marker marker = Marker::kNone;
+  std::uint16_t count = 0;
+  std::array<CompiledToken, kMaxTokens> tokens;
+};
+
+// Compiles an AcsString as AcsOk takes it.
+void CompileAcs(const text::ShortString& s, CompiledAcs* compiled);
+// The answer of a compiled AcsString for one user. Conference conditions
+// read the run's CONFRENC.DAT (conference_file.h); within one evaluation
+// each conference is evaluated at most once and its answer kept, so any
+// conference file costs time linear in its size. A keyboard break is
+// looked for at each conference.
+bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject);
+
 // Normalises s (upper case, no spaces), honours the "^" (true) and "%"
-// (false) markers, then combines its tokens strictly left to right.
+// (false) markers, then combines its tokens strictly left to right, for
+// CurrentUser.
 bool AcsOk(const text::ShortString& s);
 // The inside of one parenthesised group, already normalised.
 bool AcsGroupOk(const text::ShortString& inside);
@@ -16,10 +55,10 @@ void NextAcsToken(text::ShortString* s, text::ShortString* token);
 // Runs the test that the first character of a condition text chooses.
 bool AcsTest(const text::ShortString& condition);
 // Conference condition C: the EntryAcs of the conference letter in the
-// run's CONFRENC.DAT (conference_file.h); true when that file is missing. A C without a
-// letter from "@" to "Z", or one whose conference is already being
-// evaluated (a cycle through the entries), is false. A failed open, read or
-// close of the file stops the run.
+// run's CONFRENC.DAT; true when that file is missing. A C without a letter
+// from "@" to "Z" is false; so is one that comes back to a conference whose
+// evaluation is under way (a cycle through the entries). A failed open,
+// read or close of the file stops the run.
 bool ConferenceOk(const text::ShortString& condition);
 
 }  // namespace acs

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bbsdata/fields.h"
+#include "acs/calendar.h"
+#include "bbsdata/layout.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
 #include "platform/host.h"
@@ -14,9 +15,6 @@ namespace acs {
 namespace {
 
 using text::ShortString;
-
-// FlagSet elements that the tests read.
-constexpr int kFlagJJ = 14;
 
 // The condition's argument: every character after the letter.
 ShortString ArgumentOf(const ShortString& condition) {
@@ -28,22 +26,6 @@ ShortString ArgumentOf(const ShortString& condition) {
 // but a run of digits, for which -1 can only mean a failed read (empty, or
 // beyond 2147483647); that is taken as the failure here too.
 bool ReadNumber(const ShortString& condition, std::uint32_t* bits) {
-  // The usual argument, one to nine digits, is read in place: the value
-  // StrToIntDef gives it, without copying the text twice for every user of
-  // the statistics pass. Anything else goes to StrToIntDef itself.
-  const std::string_view digits = condition.view().substr(condition.empty() ? 0 : 1);
-  if (!digits.empty() && digits.size() <= 9) {
-    std::uint32_t value = 0;
-    std::size_t i = 0;
-    while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9') {
-      value = value * 10 + static_cast<std::uint32_t>(digits[i] - '0');
-      ++i;
-    }
-    if (i == digits.size()) {
-      *bits = value;
-      return true;
-    }
-  }
   std::int32_t value = text::StrToIntDef(ArgumentOf(condition));
   if (value == -1) return false;
   *bits = static_cast<std::uint32_t>(value);
@@ -74,14 +56,97 @@ ShortString Copy(const ShortString& s, std::size_t first, std::size_t count) {
   return ShortString(s.view().substr(first - 1, count));
 }
 
-}  // namespace
+Test Constant(bool value) { return Test{value ? TestKind::kTrue : TestKind::kFalse}; }
 
-bool AcsTestA(const ShortString& condition) {
-  // A failed read of the minimum gives -1, that is 65535, on purpose.
-  std::uint16_t minimum =
-      Unsigned16(static_cast<std::uint32_t>(text::StrToIntDef(ArgumentOf(condition))));
+// The test of FlagSet element 0-23.
+Test FlagSetBit(int element) {
+  Test test{TestKind::kBit};
+  test.offset = static_cast<std::uint16_t>(bbsdata::user_offset::kFlagSet + element / 8);
+  test.mask = static_cast<std::uint8_t>(1u << (element % 8));
+  return test;
+}
 
-  ShortString birth_date = bbsdata::BirthDate(bbsdata::CurrentUser);
+Test NumberTest(TestKind kind, const ShortString& condition,
+                std::uint32_t (*reduce)(std::uint32_t)) {
+  std::uint32_t bits = 0;
+  if (!ReadNumber(condition, &bits)) return Constant(false);
+  Test test{kind};
+  test.number = reduce(bits);
+  return test;
+}
+
+std::uint32_t AsUnsigned8(std::uint32_t bits) { return Unsigned8(bits); }
+std::uint32_t AsUnsigned16(std::uint32_t bits) { return Unsigned16(bits); }
+// Signed 16-bit, widened to 32 bits and kept as its bits.
+std::uint32_t AsSigned16(std::uint32_t bits) {
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(Signed16(bits)));
+}
+
+Test CompileE(const ShortString& condition) {
+  std::uint8_t c = 0;
+  if (!ArgumentCharacter(condition, &c)) return Constant(false);
+  switch (c) {
+    case 'A':
+      return FlagSetBit(15);
+    case 'V':
+      return FlagSetBit(12);
+    case 'N':
+      return FlagSetBit(10);
+    default:
+      return Constant(false);
+  }
+}
+
+Test CompileF(const ShortString& condition) {
+  std::uint8_t c = 0;
+  if (!ArgumentCharacter(condition, &c) || c < 64 || c > 95) return Constant(false);
+  // A set of characters whose lowest possible element is "@" (64): its first
+  // byte holds codes 64-71.
+  Test test{TestKind::kBit};
+  test.offset = static_cast<std::uint16_t>(bbsdata::user_offset::kLetterFlags + c / 8 - 8);
+  test.mask = static_cast<std::uint8_t>(1u << (c % 8));
+  return test;
+}
+
+Test CompileG(const ShortString& condition) {
+  std::uint8_t c = 0;
+  if (!ArgumentCharacter(condition, &c)) return Constant(false);
+  Test test{TestKind::kSex};
+  test.character = c == 'F' ? 'F' : 'M';
+  return test;
+}
+
+Test CompileR(const ShortString& condition) {
+  struct RestrictionBit {
+    std::uint8_t character;
+    int element;
+  };
+  static constexpr RestrictionBit kBits[] = {
+      {'L', 0}, {'C', 1}, {'V', 2}, {'U', 3},  {'A', 4},  {'*', 5},  {'P', 6},
+      {'E', 7}, {'K', 8}, {'M', 9}, {'1', 20}, {'2', 21}, {'3', 22}, {'4', 23},
+  };
+  std::uint8_t c = 0;
+  if (!ArgumentCharacter(condition, &c)) return Constant(false);
+  for (const RestrictionBit& bit : kBits) {
+    if (bit.character == c) return FlagSetBit(bit.element);
+  }
+  return Constant(false);
+}
+
+Test CompileC(const ShortString& condition) {
+  // The record holds entries for "@" to "Z" only; a C without a letter, or
+  // with one outside that range, names no conference (character 0).
+  Test test{TestKind::kConference};
+  if (condition.size() >= 2 && condition[1] >= '@' && condition[1] <= 'Z') {
+    test.character = condition[1];
+  }
+  return test;
+}
+
+// Age from BirthDate (MM/DD/YY) on today's date, in unsigned 16-bit
+// arithmetic: a part that fails to read counts as 65535.
+std::uint16_t Age(bbsdata::UserView user) {
+  ShortString birth_date = bbsdata::BirthDate(user);
   auto part = [](const ShortString& digits) {
     return Unsigned16(static_cast<std::uint32_t>(text::StrToIntDef(digits)));
   };
@@ -98,114 +163,22 @@ bool AcsTestA(const ShortString& condition) {
   if (month < birth_month || (month == birth_month && day < birth_day)) {
     age = static_cast<std::uint16_t>(age - 1);
   }
-  return age >= minimum;
+  return age;
 }
 
-bool AcsTestD(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  return bbsdata::LevelD(bbsdata::CurrentUser) >= Unsigned16(n);
-}
-
-bool AcsTestE(const ShortString& condition) {
-  std::uint8_t c = 0;
-  if (!ArgumentCharacter(condition, &c)) return false;
-  switch (c) {
-    case 'A':
-      return bbsdata::FlagSetBit(bbsdata::CurrentUser, 15);
-    case 'V':
-      return bbsdata::FlagSetBit(bbsdata::CurrentUser, 12);
-    case 'N':
-      return bbsdata::FlagSetBit(bbsdata::CurrentUser, 10);
-    default:
-      return false;
-  }
-}
-
-bool AcsTestF(const ShortString& condition) {
-  std::uint8_t c = 0;
-  if (!ArgumentCharacter(condition, &c)) return false;
-  if (c < 64 || c > 95) return false;
-  return bbsdata::LetterFlag(bbsdata::CurrentUser, c);
-}
-
-bool AcsTestG(const ShortString& condition) {
-  std::uint8_t c = 0;
-  if (!ArgumentCharacter(condition, &c)) return false;
-  std::uint8_t sex = bbsdata::Sex(bbsdata::CurrentUser);
-  return c == 'F' ? sex == 'F' : sex == 'M';
-}
-
-bool AcsTestK(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  return bbsdata::ValueK(bbsdata::CurrentUser) == Unsigned16(n);
-}
-
-bool AcsTestL(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  return bbsdata::ValueL(bbsdata::CurrentUser) == Unsigned16(n);
-}
-
-bool AcsTestR(const ShortString& condition) {
-  struct RestrictionBit {
-    std::uint8_t character;
-    int element;
-  };
-  static constexpr RestrictionBit kBits[] = {
-      {'L', 0}, {'C', 1}, {'V', 2}, {'U', 3},  {'A', 4},  {'*', 5},  {'P', 6},
-      {'E', 7}, {'K', 8}, {'M', 9}, {'1', 20}, {'2', 21}, {'3', 22}, {'4', 23},
-  };
-  std::uint8_t c = 0;
-  if (!ArgumentCharacter(condition, &c)) return false;
-  for (const RestrictionBit& bit : kBits) {
-    if (bit.character == c) return bbsdata::FlagSetBit(bbsdata::CurrentUser, bit.element);
-  }
-  return false;
-}
-
-bool AcsTestS(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  return bbsdata::LevelS(bbsdata::CurrentUser) >= Unsigned8(n);
-}
-
-bool AcsTestT(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  return bbsdata::ValueT(bbsdata::CurrentUser) >= Signed16(n);
-}
-
-bool AcsTestU(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  return bbsdata::UserIndex == static_cast<std::int32_t>(Signed16(n));
-}
-
-bool AcsTestX(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
+bool DaysAhead(bbsdata::UserView user, std::int32_t minimum) {
   platform::Date today = platform::Time().Today();
-  std::int32_t stored_day = bbsdata::TimeX(bbsdata::CurrentUser) / 86400;  // toward zero
+  std::int32_t stored_day = bbsdata::TimeX(user) / 86400;  // toward zero
   std::int32_t today_day =
       DaysSince1970(static_cast<std::int16_t>(today.year), static_cast<std::int16_t>(today.month),
                     static_cast<std::int16_t>(today.day));
-  return stored_day - today_day >= static_cast<std::int32_t>(Signed16(n));
+  return stored_day - today_day >= minimum;
 }
 
-bool AcsTestY(const ShortString& condition) {
-  std::uint32_t n = 0;
-  if (!ReadNumber(condition, &n)) return false;
-  platform::TimeOfDay now = platform::Time().Now();
-  return 60 * now.hour + now.minute >= Unsigned16(n);
-}
-
-bool AcsTestZZ(const ShortString&) {
-  std::int32_t required =
-      bbsdata::LevelRatio(bbsdata::SystemRecord, bbsdata::LevelS(bbsdata::CurrentUser));
-  std::int64_t posts = bbsdata::StatP(bbsdata::CurrentUser);
-  std::int64_t calls = bbsdata::StatC(bbsdata::CurrentUser);
+bool RatioMet(bbsdata::UserView user) {
+  std::int32_t required = bbsdata::LevelRatio(bbsdata::SystemRecord, bbsdata::LevelS(user));
+  std::int64_t posts = bbsdata::StatP(user);
+  std::int64_t calls = bbsdata::StatC(user);
   // No calls: the quotient counts as 0, as the derived ratio RatioR does, so
   // only a required ratio of 0 or below is met.
   if (calls == 0) return required <= 0;
@@ -213,18 +186,155 @@ bool AcsTestZZ(const ShortString&) {
   return 100 * posts >= static_cast<std::int64_t>(required) * calls;
 }
 
-bool AcsTestJJ(const ShortString&) { return bbsdata::FlagSetBit(bbsdata::CurrentUser, kFlagJJ); }
-
-bool AcsTestVV(const ShortString&) {
+bool ListVVMet(bbsdata::UserView user) {
   // The test covers the first CountV bytes of ListVV. Nothing on the board
   // says how many bytes count, so the count is 0 and every user passes; a
   // count, if one is ever wanted, is never more than the 25 bytes.
   constexpr std::uint16_t kCountV = 0;
   constexpr int kListLength = 25;
   for (int i = 1; i <= kCountV && i <= kListLength; ++i) {
-    if (bbsdata::ListVV(bbsdata::CurrentUser, i) == 0) return false;
+    if (bbsdata::ListVV(user, i) == 0) return false;
   }
   return true;
 }
+
+bool RunForCurrentUser(std::uint8_t letter, const ShortString& condition) {
+  return RunTest(CompileTestOf(letter, condition),
+                 Subject{bbsdata::CurrentUser, bbsdata::UserIndex});
+}
+
+}  // namespace
+
+Test CompileTestOf(std::uint8_t letter, const ShortString& condition) {
+  switch (letter) {
+    case 'A': {
+      // A failed read of the minimum gives -1, that is 65535, on purpose.
+      Test test{TestKind::kAge};
+      test.number =
+          Unsigned16(static_cast<std::uint32_t>(text::StrToIntDef(ArgumentOf(condition))));
+      return test;
+    }
+    case 'C':
+      return CompileC(condition);
+    case 'D':
+      return NumberTest(TestKind::kLevelD, condition, AsUnsigned16);
+    case 'E':
+      return CompileE(condition);
+    case 'F':
+      return CompileF(condition);
+    case 'G':
+      return CompileG(condition);
+    case 'K':
+      return NumberTest(TestKind::kValueK, condition, AsUnsigned16);
+    case 'L':
+      return NumberTest(TestKind::kValueL, condition, AsUnsigned16);
+    case 'R':
+      return CompileR(condition);
+    case 'S':
+      return NumberTest(TestKind::kLevelS, condition, AsUnsigned8);
+    case 'T':
+      return NumberTest(TestKind::kValueT, condition, AsSigned16);
+    case 'U':
+      return NumberTest(TestKind::kUserIndex, condition, AsSigned16);
+    case 'X':
+      return NumberTest(TestKind::kDaysAhead, condition, AsSigned16);
+    case 'Y':
+      return NumberTest(TestKind::kMinuteOfDay, condition, AsUnsigned16);
+    case 'Z':
+      return Test{TestKind::kRatio};
+    case 'J':
+      return FlagSetBit(14);
+    case 'V':
+      return Test{TestKind::kListVV};
+    default:
+      return Constant(true);
+  }
+}
+
+Test CompileTest(const ShortString& condition) {
+  if (condition.empty()) return Constant(true);
+  switch (condition[0]) {
+    case 'A':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'K':
+    case 'L':
+    case 'R':
+    case 'S':
+    case 'T':
+    case 'U':
+    case 'X':
+    case 'Y':
+      return CompileTestOf(condition[0], condition);
+    default:
+      break;
+  }
+  // The pairs are compared whole: ZZ5 or JX is no test.
+  if (condition == std::string_view("ZZ")) return CompileTestOf('Z', condition);
+  if (condition == std::string_view("JJ")) return CompileTestOf('J', condition);
+  if (condition == std::string_view("VV")) return CompileTestOf('V', condition);
+  return Constant(true);  // letters without a test
+}
+
+bool RunTest(const Test& test, const Subject& subject) {
+  const bbsdata::UserView user = subject.user;
+  switch (test.kind) {
+    case TestKind::kTrue:
+      return true;
+    case TestKind::kFalse:
+      return false;
+    case TestKind::kBit:
+      return (user[test.offset] & test.mask) != 0;
+    case TestKind::kSex:
+      return bbsdata::Sex(user) == test.character;
+    case TestKind::kLevelS:
+      return bbsdata::LevelS(user) >= test.number;
+    case TestKind::kLevelD:
+      return bbsdata::LevelD(user) >= test.number;
+    case TestKind::kValueK:
+      return bbsdata::ValueK(user) == test.number;
+    case TestKind::kValueL:
+      return bbsdata::ValueL(user) == test.number;
+    case TestKind::kValueT:
+      return bbsdata::ValueT(user) >= static_cast<std::int32_t>(test.number);
+    case TestKind::kUserIndex:
+      return subject.index == static_cast<std::int32_t>(test.number);
+    case TestKind::kDaysAhead:
+      return DaysAhead(user, static_cast<std::int32_t>(test.number));
+    case TestKind::kMinuteOfDay: {
+      platform::TimeOfDay now = platform::Time().Now();
+      return static_cast<std::uint32_t>(60 * now.hour + now.minute) >= test.number;
+    }
+    case TestKind::kAge:
+      return Age(user) >= test.number;
+    case TestKind::kRatio:
+      return RatioMet(user);
+    case TestKind::kListVV:
+      return ListVVMet(user);
+    case TestKind::kConference:
+      break;
+  }
+  return true;  // a conference is the evaluator's, never asked here
+}
+
+bool AcsTestA(const ShortString& condition) { return RunForCurrentUser('A', condition); }
+bool AcsTestD(const ShortString& condition) { return RunForCurrentUser('D', condition); }
+bool AcsTestE(const ShortString& condition) { return RunForCurrentUser('E', condition); }
+bool AcsTestF(const ShortString& condition) { return RunForCurrentUser('F', condition); }
+bool AcsTestG(const ShortString& condition) { return RunForCurrentUser('G', condition); }
+bool AcsTestK(const ShortString& condition) { return RunForCurrentUser('K', condition); }
+bool AcsTestL(const ShortString& condition) { return RunForCurrentUser('L', condition); }
+bool AcsTestR(const ShortString& condition) { return RunForCurrentUser('R', condition); }
+bool AcsTestS(const ShortString& condition) { return RunForCurrentUser('S', condition); }
+bool AcsTestT(const ShortString& condition) { return RunForCurrentUser('T', condition); }
+bool AcsTestU(const ShortString& condition) { return RunForCurrentUser('U', condition); }
+bool AcsTestX(const ShortString& condition) { return RunForCurrentUser('X', condition); }
+bool AcsTestY(const ShortString& condition) { return RunForCurrentUser('Y', condition); }
+bool AcsTestZZ(const ShortString& condition) { return RunForCurrentUser('Z', condition); }
+bool AcsTestJJ(const ShortString& condition) { return RunForCurrentUser('J', condition); }
+bool AcsTestVV(const ShortString& condition) { return RunForCurrentUser('V', condition); }
 
 }  // namespace acs

@@ -1,8 +1,4 @@
-// The two calendar operations the X condition uses. They live with the tests
-// (acs_tests.h) because nothing else in the program needs a day count.
-#include <cstdint>
-
-#include "acs/acs_tests.h"
+#include "acs/calendar.h"
 
 namespace acs {
 namespace {

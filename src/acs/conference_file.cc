@@ -19,7 +19,7 @@ constexpr failure::Site kCloseConferenceFileSite{failure::Subsystem::kAccessCond
 
 enum class Answer { kNotAsked, kNoFile, kRecord };
 Answer conference_answer = Answer::kNotAsked;
-bbsdata::ConferenceRecordBytes conference_record{};
+CompiledConferences conference_entries;
 
 // One record from the current position; a short file is failure 100.
 void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordBytes* record) {
@@ -43,7 +43,7 @@ void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordByte
 
 }  // namespace
 
-const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
+const CompiledConferences* CompiledConferencesOfRun() {
   if (conference_answer == Answer::kNotAsked) {
     const text::ShortString name = bbsdata::DataDir(bbsdata::SystemRecord) + "CONFRENC.DAT";
     if (!bbsdata::FileExists(name)) {
@@ -51,18 +51,23 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
     } else {
       platform::FileHandle handle = -1;
       failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite);
-      ReadRecordOrStop(handle, &conference_record);
+      bbsdata::ConferenceRecordBytes record;
+      ReadRecordOrStop(handle, &record);
       int error = platform::Files().Close(handle);
       if (error != 0) {
         failure::StopOnFailure(
             platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
             kCloseConferenceFileSite);
       }
+      for (std::size_t entry = 0; entry < conference_entries.size(); ++entry) {
+        const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
+        CompileAcs(bbsdata::EntryAcs(record, letter), &conference_entries[entry]);
+      }
       // Kept only once the whole read succeeded.
       conference_answer = Answer::kRecord;
     }
   }
-  return conference_answer == Answer::kRecord ? &conference_record : nullptr;
+  return conference_answer == Answer::kRecord ? &conference_entries : nullptr;
 }
 
 void ForgetConferenceRecord() { conference_answer = Answer::kNotAsked; }

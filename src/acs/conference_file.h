@@ -1,21 +1,28 @@
-// The conference record of CONFRENC.DAT, read once per run.
+// The conference entries of CONFRENC.DAT, read once per run.
 //
 // The first conference condition that a run evaluates looks up, opens,
-// reads and closes DataDir + "CONFRENC.DAT"; that answer (the record, or
-// that there is no such file) serves every later conference condition of
-// the run. A change to the file while a run is under way is seen by the
-// next run. A run that evaluates no conference condition never touches it.
+// reads and closes DataDir + "CONFRENC.DAT" and compiles its 27 EntryAcs
+// texts; that answer (the entries, or that there is no such file) serves
+// every later conference condition of the run. A change to the file while a
+// run is under way is seen by the next run. A run that evaluates no
+// conference condition never touches it.
 #pragma once
 
+#include <array>
+
+#include "acs/acs.h"
 #include "bbsdata/layout.h"
 
 namespace acs {
 
-// The record of this run, read now if this is the first request; nullptr
+// By entry: "@" is 0, "Z" is 26.
+using CompiledConferences = std::array<CompiledAcs, bbsdata::kConferenceEntries>;
+
+// The entries of this run, read now if this is the first request; nullptr
 // when FileExists finds no such file. A failed open, read or close stops the
 // run with its failure number; a file shorter than one record is failure
 // 100. Read-only: the board's file is never opened for writing.
-const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
+const CompiledConferences* CompiledConferencesOfRun();
 
 // Drops the answer of this run, so that the next request reads the file.
 void ForgetConferenceRecord();

@@ -61,51 +61,51 @@ std::int16_t LevelRatio(const SystemRecordBytes& r, std::uint8_t level) {
   return ReadS16(r.data(), system_offset::kLevelRatio + 2 * std::size_t{level});
 }
 
-text::ShortString Name(const UserRecordBytes& u) {
-  return ReadString(u.data(), u.size(), user_offset::kName);
+text::ShortString Name(UserView u) {
+  return ReadString(u.bytes(), kUserRecordSize, user_offset::kName);
 }
 
-text::ShortString SecondName(const UserRecordBytes& u) {
-  return ReadString(u.data(), u.size(), user_offset::kSecondName);
+text::ShortString SecondName(UserView u) {
+  return ReadString(u.bytes(), kUserRecordSize, user_offset::kSecondName);
 }
 
-text::ShortString BirthDate(const UserRecordBytes& u) {
-  return ReadString(u.data(), u.size(), user_offset::kBirthDate);
+text::ShortString BirthDate(UserView u) {
+  return ReadString(u.bytes(), kUserRecordSize, user_offset::kBirthDate);
 }
 
-bool FlagSetBit(const UserRecordBytes& u, int element) {
+bool FlagSetBit(UserView u, int element) {
   if (element < 0 || element > 23) return false;
   return (u[user_offset::kFlagSet + element / 8] >> (element % 8)) & 1;
 }
 
-std::uint8_t StatusByte(const UserRecordBytes& u) { return u[user_offset::kStatusByte]; }
+std::uint8_t StatusByte(UserView u) { return u[user_offset::kStatusByte]; }
 
-bool LetterFlag(const UserRecordBytes& u, std::uint8_t character) {
+bool LetterFlag(UserView u, std::uint8_t character) {
   // A set of characters whose lowest possible element is "@" (64): its first
   // byte holds codes 64-71.
   if (character < 64 || character > 95) return false;
   return (u[user_offset::kLetterFlags + character / 8 - 8] >> (character % 8)) & 1;
 }
 
-std::uint8_t ListVV(const UserRecordBytes& u, int i) {
+std::uint8_t ListVV(UserView u, int i) {
   if (i < 1 || i > 25) return 0;
   return u[user_offset::kListVV + i - 1];
 }
 
-std::uint8_t Sex(const UserRecordBytes& u) { return u[user_offset::kSex]; }
-std::int32_t StatS(const UserRecordBytes& u) { return ReadS32(u.data(), user_offset::kStatS); }
-std::int32_t StatJ(const UserRecordBytes& u) { return ReadS32(u.data(), user_offset::kStatJ); }
-std::int32_t StatK(const UserRecordBytes& u) { return ReadS32(u.data(), user_offset::kStatK); }
-std::int16_t ValueT(const UserRecordBytes& u) { return ReadS16(u.data(), user_offset::kValueT); }
-std::uint16_t StatU(const UserRecordBytes& u) { return ReadU16(u.data(), user_offset::kStatU); }
-std::uint16_t StatD(const UserRecordBytes& u) { return ReadU16(u.data(), user_offset::kStatD); }
-std::uint16_t StatC(const UserRecordBytes& u) { return ReadU16(u.data(), user_offset::kStatC); }
-std::uint16_t StatP(const UserRecordBytes& u) { return ReadU16(u.data(), user_offset::kStatP); }
-std::uint8_t ValueK(const UserRecordBytes& u) { return u[user_offset::kValueK]; }
-std::uint8_t ValueL(const UserRecordBytes& u) { return u[user_offset::kValueL]; }
-std::uint8_t LevelS(const UserRecordBytes& u) { return u[user_offset::kLevelS]; }
-std::uint8_t LevelD(const UserRecordBytes& u) { return u[user_offset::kLevelD]; }
-std::int32_t TimeX(const UserRecordBytes& u) { return ReadS32(u.data(), user_offset::kTimeX); }
+std::uint8_t Sex(UserView u) { return u[user_offset::kSex]; }
+std::int32_t StatS(UserView u) { return ReadS32(u.bytes(), user_offset::kStatS); }
+std::int32_t StatJ(UserView u) { return ReadS32(u.bytes(), user_offset::kStatJ); }
+std::int32_t StatK(UserView u) { return ReadS32(u.bytes(), user_offset::kStatK); }
+std::int16_t ValueT(UserView u) { return ReadS16(u.bytes(), user_offset::kValueT); }
+std::uint16_t StatU(UserView u) { return ReadU16(u.bytes(), user_offset::kStatU); }
+std::uint16_t StatD(UserView u) { return ReadU16(u.bytes(), user_offset::kStatD); }
+std::uint16_t StatC(UserView u) { return ReadU16(u.bytes(), user_offset::kStatC); }
+std::uint16_t StatP(UserView u) { return ReadU16(u.bytes(), user_offset::kStatP); }
+std::uint8_t ValueK(UserView u) { return u[user_offset::kValueK]; }
+std::uint8_t ValueL(UserView u) { return u[user_offset::kValueL]; }
+std::uint8_t LevelS(UserView u) { return u[user_offset::kLevelS]; }
+std::uint8_t LevelD(UserView u) { return u[user_offset::kLevelD]; }
+std::int32_t TimeX(UserView u) { return ReadS32(u.bytes(), user_offset::kTimeX); }
 
 text::ShortString EntryAcs(const ConferenceRecordBytes& r, std::uint8_t c) {
   if (c < '@' || c > 'Z') return text::ShortString();

@@ -12,6 +12,19 @@
 
 namespace bbsdata {
 
+// The bytes of one user record wherever they are held: CurrentUser, or a
+// record of the user file read in place.
+class UserView {
+ public:
+  UserView(const UserRecordBytes& record) : bytes_(record.data()) {}  // NOLINT: implicit on purpose
+  explicit UserView(const std::uint8_t* bytes) : bytes_(bytes) {}
+  const std::uint8_t* bytes() const { return bytes_; }
+  std::uint8_t operator[](std::size_t offset) const { return bytes_[offset]; }
+
+ private:
+  const std::uint8_t* bytes_;
+};
+
 // Raw little-endian reads and writes at an offset of a byte block.
 std::uint16_t ReadU16(const std::uint8_t* bytes, std::size_t offset);
 std::int16_t ReadS16(const std::uint8_t* bytes, std::size_t offset);
@@ -32,30 +45,30 @@ text::ShortString DataDir(const SystemRecordBytes& r);
 std::int16_t LevelRatio(const SystemRecordBytes& r, std::uint8_t level);
 
 // UserRecord
-text::ShortString Name(const UserRecordBytes& u);
-text::ShortString SecondName(const UserRecordBytes& u);
-text::ShortString BirthDate(const UserRecordBytes& u);
+text::ShortString Name(UserView u);
+text::ShortString SecondName(UserView u);
+text::ShortString BirthDate(UserView u);
 // Element 0-23 of FlagSet; any other element is absent.
-bool FlagSetBit(const UserRecordBytes& u, int element);
-std::uint8_t StatusByte(const UserRecordBytes& u);
+bool FlagSetBit(UserView u, int element);
+std::uint8_t StatusByte(UserView u);
 // Character codes 64-95 ("@" to "_") are in the set's range; others are absent.
-bool LetterFlag(const UserRecordBytes& u, std::uint8_t character);
+bool LetterFlag(UserView u, std::uint8_t character);
 // Element i, 1-25; any other i reads as 0.
-std::uint8_t ListVV(const UserRecordBytes& u, int i);
-std::uint8_t Sex(const UserRecordBytes& u);
-std::int32_t StatS(const UserRecordBytes& u);
-std::int32_t StatJ(const UserRecordBytes& u);
-std::int32_t StatK(const UserRecordBytes& u);
-std::int16_t ValueT(const UserRecordBytes& u);
-std::uint16_t StatU(const UserRecordBytes& u);
-std::uint16_t StatD(const UserRecordBytes& u);
-std::uint16_t StatC(const UserRecordBytes& u);
-std::uint16_t StatP(const UserRecordBytes& u);
-std::uint8_t ValueK(const UserRecordBytes& u);
-std::uint8_t ValueL(const UserRecordBytes& u);
-std::uint8_t LevelS(const UserRecordBytes& u);
-std::uint8_t LevelD(const UserRecordBytes& u);
-std::int32_t TimeX(const UserRecordBytes& u);
+std::uint8_t ListVV(UserView u, int i);
+std::uint8_t Sex(UserView u);
+std::int32_t StatS(UserView u);
+std::int32_t StatJ(UserView u);
+std::int32_t StatK(UserView u);
+std::int16_t ValueT(UserView u);
+std::uint16_t StatU(UserView u);
+std::uint16_t StatD(UserView u);
+std::uint16_t StatC(UserView u);
+std::uint16_t StatP(UserView u);
+std::uint8_t ValueK(UserView u);
+std::uint8_t ValueL(UserView u);
+std::uint8_t LevelS(UserView u);
+std::uint8_t LevelD(UserView u);
+std::int32_t TimeX(UserView u);
 
 // ConferenceRecord: the EntryAcs of the entry of character c ("@" to "Z"),
 // cut at the end of the record; "" for any other character.

@@ -108,6 +108,10 @@ void AfterConsoleWrite() {
       Draw();
     }
   }
+  CheckKeyboardBreak();
+}
+
+void CheckKeyboardBreak() {
   if (!state.break_taken && platform::Proc().BreakRequested()) TakeBreak();
 }
 

@@ -44,6 +44,8 @@ Screen& TheScreen();
 // break handler (which ends the run). Without a handler a break stops the
 // console and ends the process with exit code 255.
 void AfterConsoleWrite();
+// The keyboard-break half of AfterConsoleWrite, for long work between writes.
+void CheckKeyboardBreak();
 void SetBreakHandler(void (*handler)());
 
 // Draws everything that is pending now (ignores the 30 ms pacing).

@@ -56,6 +56,8 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
   ShowBanner();
   // 32-bit index and user numbers: a board of more than 65,535 users is
   // visited to its last record, each user ranked under its true number.
+  acs::CompiledAcs inclusion;
+  acs::CompileAcs(inclusion_acs, &inclusion);
   const std::uint32_t count = bbsdata::StartUserPass();
   // What the pass holds for its duration, let go however it ends.
   struct PassScope {
@@ -77,8 +79,8 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
       console::AfterConsoleWrite();
     }
     const bbsdata::UserRecordBytes& user = bbsdata::CurrentUser;
-    const bool ranked =
-        (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 && acs::AcsOk(inclusion_acs);
+    const bool ranked = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 &&
+                        acs::EvaluateAcs(inclusion, acs::Subject{user, bbsdata::UserIndex});
     // Nothing in between reads the ratios, so they are computed only for a
     // user who is ranked and for the last record, whose ratios the template
     // codes start from.

@@ -150,6 +150,48 @@ TEST_F(ConferenceTest, AChainThroughEveryEntryEnds) {
   EXPECT_TRUE(AcsOk("CM"));
 }
 
+TEST_F(ConferenceTest, EachConferenceIsEvaluatedOncePerEvaluation) {
+  // A to D each refer to the next 30 times; E reads the clock (A0). A
+  // literal evaluation would ask E 30^4 times.
+  std::map<char, std::string> entries;
+  for (char letter = 'A'; letter < 'E'; ++letter) {
+    for (int i = 0; i < 30; ++i)
+      entries[letter] += std::string("C") + static_cast<char>(letter + 1);
+  }
+  entries['E'] = "A0";
+  WriteConferences(entries);
+  host.clock.today_calls = 0;
+  EXPECT_TRUE(AcsOk("CA&CB&(CC|CD)"));
+  EXPECT_EQ(host.clock.today_calls, 1);
+  // The next user (the next evaluation) is asked afresh.
+  EXPECT_TRUE(AcsOk("CA"));
+  EXPECT_EQ(host.clock.today_calls, 2);
+}
+
+TEST_F(ConferenceTest, AKeyboardBreakIsNoticedWithinAnEvaluation) {
+  WriteConferences({{'A', "CB"}, {'B', "S10"}});
+  host.process.break_requested = true;
+  try {
+    AcsOk("CA");
+    ADD_FAILURE() << "the break was not noticed";
+  } catch (const fakes::FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  // Nothing is left marked in progress for the next evaluation.
+  host.process.break_requested = false;
+  EXPECT_TRUE(AcsOk("CA"));
+}
+
+TEST_F(ConferenceTest, ACycleIsCutWhereItClosesAndTheAnswerKeptForTheEvaluation) {
+  // Entered from B: A meets B in progress (false), so A is false; that
+  // answer then stands for the rest of the evaluation.
+  WriteConferences({{'A', "CB"}, {'B', "!CA"}});
+  EXPECT_TRUE(AcsOk("CB"));
+  EXPECT_FALSE(AcsOk("CB&CA"));
+  // Entered from A: B meets A in progress, so B is true, and A with it.
+  EXPECT_TRUE(AcsOk("CA"));
+}
+
 TEST_F(ConferenceTest, FailuresStopTheRun) {
   struct Case {
     const char* what;
