@@ -19,6 +19,7 @@ constexpr failure::Site kCloseConferenceFileSite{failure::Subsystem::kAccessCond
 
 enum class Answer { kNotAsked, kNoFile, kRecord };
 Answer conference_answer = Answer::kNotAsked;
+bbsdata::ConferenceRecordBytes conference_record{};
 CompiledConferences conference_entries;
 
 // One record from the current position; a short file is failure 100.
@@ -51,7 +52,7 @@ const CompiledConferences* CompiledConferencesOfRun() {
     } else {
       platform::FileHandle handle = -1;
       failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite);
-      bbsdata::ConferenceRecordBytes record;
+      bbsdata::ConferenceRecordBytes& record = conference_record;
       ReadRecordOrStop(handle, &record);
       int error = platform::Files().Close(handle);
       if (error != 0) {
@@ -68,6 +69,10 @@ const CompiledConferences* CompiledConferencesOfRun() {
     }
   }
   return conference_answer == Answer::kRecord ? &conference_entries : nullptr;
+}
+
+const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
+  return CompiledConferencesOfRun() != nullptr ? &conference_record : nullptr;
 }
 
 void ForgetConferenceRecord() { conference_answer = Answer::kNotAsked; }

@@ -23,6 +23,8 @@ using CompiledConferences = std::array<CompiledAcs, bbsdata::kConferenceEntries>
 // run with its failure number; a file shorter than one record is failure
 // 100. Read-only: the board's file is never opened for writing.
 const CompiledConferences* CompiledConferencesOfRun();
+// The same request, answered with the record as read.
+const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 
 // Drops the answer of this run, so that the next request reads the file.
 void ForgetConferenceRecord();
