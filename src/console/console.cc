@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/pipe_code.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
 #include "platform/host.h"
@@ -56,14 +57,23 @@ void TakeBreak() {
 
 }  // namespace
 
-void StartConsole() {
-  ResetScreen(the_screen);
+OutputChoice ChooseOutput() {
+  OutputChoice choice;
   // A dumb terminal cannot address its cursor: it gets the transcript.
   const auto term = platform::Env().Get("TERM");
-  state.on_terminal = platform::Proc().StdoutIsTerminal() && !(term.has_value() && *term == "dumb");
+  choice.on_terminal =
+      platform::Proc().StdoutIsTerminal() && !(term.has_value() && *term == "dumb");
   // Any non-empty NO_COLOR asks for no colour.
   const auto no_color = platform::Env().Get("NO_COLOR");
-  state.options.colour = !(no_color.has_value() && !no_color->empty());
+  choice.colour = !(no_color.has_value() && !no_color->empty());
+  return choice;
+}
+
+void StartConsole() {
+  ResetScreen(the_screen);
+  const OutputChoice choice = ChooseOutput();
+  state.on_terminal = choice.on_terminal;
+  state.options.colour = choice.colour;
   state.drawn_any = false;
   state.bell_pending = false;
   // The pacing starts now, so even the first frame waits its 30 ms: a run
@@ -86,12 +96,11 @@ void GotoXY(int column, int row) { GotoXYOn(the_screen, column, row); }
 void ClearScreen() { ClearScreenOn(the_screen); }
 
 void SetForeground(std::uint8_t colour) {
-  the_screen.attribute = static_cast<std::uint8_t>((the_screen.attribute & 0x70) | (colour & 0x0F));
+  the_screen.attribute = WithForeground(the_screen.attribute, colour);
 }
 
 void SetBackground(std::uint8_t colour) {
-  the_screen.attribute =
-      static_cast<std::uint8_t>((the_screen.attribute & 0x8F) | ((colour & 0x07) << 4));
+  the_screen.attribute = WithBackground(the_screen.attribute, colour);
 }
 
 std::uint8_t CurrentAttribute() { return the_screen.attribute; }

@@ -17,6 +17,15 @@ namespace console {
 // Least time between two draws on a terminal.
 constexpr std::uint64_t kDrawIntervalMillis = 30;
 
+// How standard output is shown, decided from the host: a terminal (not
+// TERM=dumb, which cannot address its cursor) and colour unless NO_COLOR is
+// set to anything non-empty.
+struct OutputChoice {
+  bool on_terminal = false;
+  bool colour = true;
+};
+OutputChoice ChooseOutput();
+
 // Prepares the console: start-up attribute 07h, cursor at column 1, row 1,
 // a blank screen model, no break handler; decides once whether standard
 // output is a terminal and whether NO_COLOR is set. Resets everything, so

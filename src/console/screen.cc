@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include "console/character_rules.h"
+
 namespace console {
 namespace {
 
@@ -44,29 +46,14 @@ void ResetScreen(Screen& screen) {
 
 void PutCharOn(Screen& screen, std::uint8_t c) {
   MarkChanged(screen);
-  switch (c) {
-    case 0x0D:
-      screen.cursor_column = 1;
-      return;
-    case 0x0A:
-      LineFeed(screen);
-      return;
-    case 0x08:
-      if (screen.cursor_column > 1) --screen.cursor_column;
-      return;
-    case 0x07:
-      return;
-    default:
-      break;
-  }
-  screen.rows[screen.cursor_row - 1][screen.cursor_column - 1] = Cell{c, screen.attribute};
-  // The DOS console wraps as soon as the last column is written.
-  if (screen.cursor_column < kColumns) {
-    ++screen.cursor_column;
-  } else {
-    screen.cursor_column = 1;
-    LineFeed(screen);
-  }
+  struct Surface {
+    Screen& screen;
+    int& cursor_column;
+    std::uint8_t attribute;
+    Cell& CellAtCursor() { return screen.rows[screen.cursor_row - 1][cursor_column - 1]; }
+    void LineFeed() { console::LineFeed(screen); }
+  } surface{screen, screen.cursor_column, screen.attribute};
+  ApplyCharacterRule(surface, c);
 }
 
 void GotoXYOn(Screen& screen, int column, int row) {

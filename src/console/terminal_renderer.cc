@@ -22,48 +22,6 @@ void AppendCursorTo(int column, int row, std::string* out) {
   out->push_back('H');
 }
 
-// Tracks the colours the terminal has been given within one draw.
-class ColourState {
- public:
-  explicit ColourState(bool enabled) : enabled_(enabled) {}
-
-  void Select(std::uint8_t attribute, std::string* out) {
-    if (!enabled_) return;
-    const int fg = ForegroundSgr(attribute & 0x0F);
-    const int bg = BackgroundSgr((attribute >> 4) & 0x07);
-    if (!known_) {
-      out->append("\x1b[0;");
-      AppendNumber(fg, out);
-      out->push_back(';');
-      AppendNumber(bg, out);
-      out->push_back('m');
-    } else if (fg != fg_ && bg != bg_) {
-      out->append("\x1b[");
-      AppendNumber(fg, out);
-      out->push_back(';');
-      AppendNumber(bg, out);
-      out->push_back('m');
-    } else if (fg != fg_) {
-      out->append("\x1b[");
-      AppendNumber(fg, out);
-      out->push_back('m');
-    } else if (bg != bg_) {
-      out->append("\x1b[");
-      AppendNumber(bg, out);
-      out->push_back('m');
-    }
-    known_ = true;
-    fg_ = fg;
-    bg_ = bg;
-  }
-
- private:
-  bool enabled_;
-  bool known_ = false;
-  int fg_ = 0;
-  int bg_ = 0;
-};
-
 }  // namespace
 
 int ForegroundSgr(std::uint8_t colour) {
@@ -72,10 +30,40 @@ int ForegroundSgr(std::uint8_t colour) {
 
 int BackgroundSgr(std::uint8_t colour) { return 40 + kAnsiOfDos[colour & 0x07]; }
 
+void TerminalColours::Select(std::uint8_t attribute, std::string* out) {
+  if (!enabled_) return;
+  const int fg = ForegroundSgr(attribute & 0x0F);
+  const int bg = BackgroundSgr((attribute >> 4) & 0x07);
+  if (!known_) {
+    out->append("\x1b[0;");
+    AppendNumber(fg, out);
+    out->push_back(';');
+    AppendNumber(bg, out);
+    out->push_back('m');
+  } else if (fg != fg_ && bg != bg_) {
+    out->append("\x1b[");
+    AppendNumber(fg, out);
+    out->push_back(';');
+    AppendNumber(bg, out);
+    out->push_back('m');
+  } else if (fg != fg_) {
+    out->append("\x1b[");
+    AppendNumber(fg, out);
+    out->push_back('m');
+  } else if (bg != bg_) {
+    out->append("\x1b[");
+    AppendNumber(bg, out);
+    out->push_back('m');
+  }
+  known_ = true;
+  fg_ = fg;
+  bg_ = bg;
+}
+
 void RenderFrame(const Frame* previous, const Frame& current, RenderOptions options,
                  std::string* out) {
   if (previous == nullptr) out->append("\x1b[?25l\x1b[2J");
-  ColourState colours(options.colour);
+  TerminalColours colours(options.colour);
   for (int r = 0; r < kRows; ++r) {
     if (previous != nullptr && (*previous)[r] == current[r]) continue;
     // Column (0-based) where the terminal's cursor stands after the last

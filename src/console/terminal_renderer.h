@@ -25,6 +25,23 @@ struct RenderOptions {
 int ForegroundSgr(std::uint8_t colour);
 int BackgroundSgr(std::uint8_t colour);
 
+// Tracks the colours a terminal has been given and appends only the SGR
+// that changes them; the first colour is sent in full. Sends nothing when
+// disabled.
+class TerminalColours {
+ public:
+  explicit TerminalColours(bool enabled) : enabled_(enabled) {}
+  void Select(std::uint8_t attribute, std::string* out);
+  // The terminal's colours are no longer known (after an SGR reset).
+  void Forget() { known_ = false; }
+
+ private:
+  bool enabled_;
+  bool known_ = false;
+  int fg_ = 0;
+  int bg_ = 0;
+};
+
 // Appends to out the bytes that turn a terminal showing `previous` into
 // `current`. With previous null the terminal's content is unknown: the
 // cursor is hidden, the terminal screen cleared and every cell drawn.

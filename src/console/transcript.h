@@ -13,4 +13,7 @@ namespace console {
 
 void RenderTranscript(const Screen& screen, std::string* out);
 
+// One row as the transcript writes it: glyphs, trailing blanks cut, "\n".
+void AppendPlainRow(const Row& row, std::string* out);
+
 }  // namespace console

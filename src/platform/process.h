@@ -1,6 +1,7 @@
-// The process seam: standard output, the keyboard break and the exit.
+// The process seam: standard input, output and error, the keyboard break and the exit.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace platform {
@@ -12,6 +13,11 @@ class Process {
   virtual bool StdoutIsTerminal() = 0;
   // Writes bytes to standard output, all of them (retrying short writes).
   virtual void WriteStdout(std::string_view bytes) = 0;
+  // Writes bytes to standard error, all of them.
+  virtual void WriteStderr(std::string_view bytes) = 0;
+  // Reads up to n bytes of standard input; *got is 0 at its end. Returns 0
+  // or the errno value of the failure.
+  virtual int ReadStdin(void* buffer, std::size_t n, std::size_t* got) = 0;
   // Arranges for SIGINT to set the break flag instead of killing the process,
   // and for a closed pipe to fail the write instead of killing it.
   virtual void InstallBreakHandler() = 0;

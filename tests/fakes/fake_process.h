@@ -1,6 +1,8 @@
-// A fake process: standard output is captured, Exit throws FakeExit.
+// A fake process: standard input is given, output and error captured, Exit throws FakeExit.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/process.h"
@@ -15,6 +17,18 @@ class FakeProcess : public platform::Process {
  public:
   bool StdoutIsTerminal() override { return is_terminal; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes.append(bytes); }
+  void WriteStderr(std::string_view bytes) override { stderr_bytes.append(bytes); }
+  // Hands out stdin_bytes in pieces of at most stdin_piece bytes, as a pipe
+  // does; stdin_error fails the read instead.
+  int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (stdin_error != 0) return stdin_error;
+    const std::size_t take = std::min({n, stdin_piece, stdin_bytes.size() - stdin_offset});
+    std::memcpy(buffer, stdin_bytes.data() + stdin_offset, take);
+    stdin_offset += take;
+    *got = take;
+    return 0;
+  }
   void InstallBreakHandler() override { break_handler_installed = true; }
   bool BreakRequested() override { return break_requested; }
   [[noreturn]] void Exit(int code) override {
@@ -27,6 +41,11 @@ class FakeProcess : public platform::Process {
   bool break_handler_installed = false;
   int exit_code = -1;
   std::string stdout_bytes;
+  std::string stderr_bytes;
+  std::string stdin_bytes;
+  std::size_t stdin_offset = 0;
+  std::size_t stdin_piece = 4096;
+  int stdin_error = 0;
 };
 
 }  // namespace fakes

@@ -13,18 +13,34 @@ volatile sig_atomic_t break_flag = 0;
 
 void OnInterrupt(int) { break_flag = 1; }
 
-}  // namespace
-
-bool PosixProcess::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
-void PosixProcess::WriteStdout(std::string_view bytes) {
+void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return;  // nowhere left to report it
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool PosixProcess::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+void PosixProcess::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void PosixProcess::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+
+int PosixProcess::ReadStdin(void* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  for (;;) {
+    const ssize_t r = read(STDIN_FILENO, buffer, n);
+    if (r >= 0) {
+      *got = static_cast<std::size_t>(r);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
   }
 }
 

@@ -8,6 +8,8 @@ class PosixProcess : public Process {
  public:
   bool StdoutIsTerminal() override;
   void WriteStdout(std::string_view bytes) override;
+  void WriteStderr(std::string_view bytes) override;
+  int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override;
   void InstallBreakHandler() override;
   bool BreakRequested() override;
   [[noreturn]] void Exit(int code) override;

@@ -1,0 +1,199 @@
+// tnbul-view on a fake host: the command line, the forms chosen, several
+// files, standard input, and files that cannot be shown.
+#include "viewer/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_host.h"
+#include "viewer/view_options.h"
+
+namespace viewer {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ViewOptionsTest, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: accepted
+    Form form;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"A.TXT"}, "", Form::kShown, {"A.TXT"}},
+      {{"--ansi", "A", "-", "B"}, "", Form::kAnsi, {"A", "-", "B"}},
+      {{"--utf8", "A"}, "", Form::kUtf8, {"A"}},
+      {{"A", "--text"}, "", Form::kText, {"A"}},
+      {{"--html", "--title", "Top", "A"}, "", Form::kHtml, {"A"}},
+      {{"--html", "--title=Top", "A"}, "", Form::kHtml, {"A"}},
+      {{"--text", "--text", "A"}, "", Form::kText, {"A"}},
+      {{"--", "--ansi", "-x"}, "", Form::kShown, {"--ansi", "-x"}},
+      {{}, "no file to show (use - for standard input)", Form::kShown, {}},
+      {{"--ansi", "--html", "A"},
+       "choose one of --ansi, --utf8, --text and --html, not also --html",
+       Form::kShown,
+       {}},
+      {{"--title", "T", "A"}, "--title is for --html only", Form::kShown, {}},
+      {{"--html", "A", "--title"}, "--title needs a title", Form::kShown, {}},
+      {{"--colour", "A"}, "unknown option --colour", Form::kShown, {}},
+  };
+  for (const Case& c : cases) {
+    ViewOptions options;
+    std::string error;
+    const bool ok = ParseViewOptions(c.args, &options, &error);
+    EXPECT_EQ(ok, c.error.empty()) << testing::PrintToString(c.args);
+    if (ok) {
+      EXPECT_EQ(options.form, c.form) << testing::PrintToString(c.args);
+      EXPECT_EQ(options.files, c.files) << testing::PrintToString(c.args);
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args) { return RunViewer(args); }
+  const std::string& Out() const { return host.process.stdout_bytes; }
+  const std::string& Err() const { return host.process.stderr_bytes; }
+
+  fakes::FakeHost host;
+};
+
+TEST_F(ViewTest, OffATerminalShowsPlainTextOfEachFileInTurn) {
+  host.files.AddFile("/b/ONE.TXT", "|09one\r\n");
+  host.files.AddFile("/b/TWO.TXT", "|12two\x1a|15hidden after the end of text\r\n");
+  EXPECT_EQ(Run({"/b/ONE.TXT", "/b/TWO.TXT"}), 0);
+  EXPECT_EQ(Out(), "one\ntwo\n");
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+}
+
+TEST_F(ViewTest, OnATerminalShowsColoursUnlessNoColorOrADumbTerminal) {
+  host.files.AddFile("/A", "|14x");
+  const std::string coloured = "\x1b[0;93;40mx\x1b[37m" + std::string(79, ' ') + "\x1b[0m\n";
+  struct Case {
+    bool terminal;
+    const char* term;
+    const char* no_color;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {true, "xterm", nullptr, coloured},
+      {true, "xterm", "", coloured},  // an empty NO_COLOR asks for nothing
+      {true, "xterm", "1", "x\n"},
+      {true, "dumb", nullptr, "x\n"},
+      {false, "xterm", nullptr, "x\n"},
+  };
+  for (const Case& c : cases) {
+    host.process.stdout_bytes.clear();
+    host.process.is_terminal = c.terminal;
+    host.environment.variables = {{"TERM", c.term}};
+    if (c.no_color != nullptr) host.environment.variables["NO_COLOR"] = c.no_color;
+    EXPECT_EQ(Run({"/A"}), 0);
+    EXPECT_EQ(Out(), c.shown) << c.terminal << " " << c.term;
+  }
+}
+
+TEST_F(ViewTest, ExplicitFormsIgnoreTheTerminal) {
+  host.files.AddFile("/A", "|09\xdb\r\n");
+  host.process.is_terminal = true;
+  host.environment.variables = {{"NO_COLOR", "1"}};
+  EXPECT_EQ(Run({"--ansi", "/A"}), 0);
+  EXPECT_EQ(Out(), "\x1b[0;1;34;40m\xdb\x1b[0m\r\n");
+  host.process.stdout_bytes.clear();
+  EXPECT_EQ(Run({"--utf8", "/A"}), 0);
+  EXPECT_EQ(Out(), "\x1b[0;1;34;40m\xe2\x96\x88\x1b[0m\r\n");
+  host.process.stdout_bytes.clear();
+  EXPECT_EQ(Run({"--text", "/A"}), 0);
+  EXPECT_EQ(Out(), "\xe2\x96\x88\n");
+}
+
+TEST_F(ViewTest, StandardInputIsReadToItsEnd) {
+  host.process.stdin_bytes = std::string(3000, 'x') + "\r\n|09tail\r\n";
+  host.process.stdin_piece = 7;  // a pipe hands out short reads
+  EXPECT_EQ(Run({"--text", "-"}), 0);
+  std::string expected;
+  for (int i = 0; i < 37; ++i) expected += std::string(80, 'x') + "\n";
+  expected += std::string(40, 'x') + "\ntail\n";
+  EXPECT_EQ(Out(), expected);
+}
+
+TEST_F(ViewTest, AFileThatCannotBeReadIsNamedAndTheOthersStillShown) {
+  host.files.AddFile("/b/GOOD.TXT", "good\r\n");
+  host.files.AddFile("/b/LOCKED.TXT", "secret\r\n");
+  host.files.SetUnreadable("/b/LOCKED.TXT");
+  host.files.AddDirectory("/b/DIR");
+  EXPECT_EQ(Run({"/b/MISSING.TXT", "/b/GOOD.TXT", "/b/LOCKED.TXT", "/b/DIR"}), 1);
+  EXPECT_EQ(Out(), "good\n");
+  EXPECT_EQ(Err(),
+            "tnbul-view: /b/MISSING.TXT: No such file or directory\n"
+            "tnbul-view: /b/LOCKED.TXT: Permission denied\n"
+            "tnbul-view: /b/DIR: Is a directory\n");
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+}
+
+TEST_F(ViewTest, ReadFailuresAndOversizedInputAreRefused) {
+  host.files.AddFile("/b/BAD.TXT", "unreadable\r\n");
+  host.files.FailNth(fakes::FakeFileSystem::Op::kRead, 1, EIO);
+  EXPECT_EQ(Run({"/b/BAD.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: /b/BAD.TXT: Input/output error\n");
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+
+  host.process.stderr_bytes.clear();
+  host.process.stdin_error = EIO;
+  EXPECT_EQ(Run({"-"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: standard input: Input/output error\n");
+
+  host.process.stderr_bytes.clear();
+  host.process.stdin_error = 0;
+  host.process.stdin_bytes = std::string(kMaxInputBytes + 1, 'x');
+  host.process.stdin_piece = 1 << 20;
+  EXPECT_EQ(Run({"-"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: standard input: larger than 16 MiB, too large for a bulletin\n");
+
+  host.process.stderr_bytes.clear();
+  host.files.AddFile("/b/TALL.TXT", std::string(kMaxPageRows, '\n'));
+  EXPECT_EQ(Run({"/b/TALL.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: /b/TALL.TXT: more than 200000 rows, too long for a bulletin\n");
+  EXPECT_EQ(Out(), "");
+}
+
+TEST_F(ViewTest, HtmlIsOnePageWithABlockPerFile) {
+  host.files.AddFile("/b/ONE.TXT", "|09one\r\n");
+  host.files.AddFile("/b/TWO.TXT", "two\r\n");
+  EXPECT_EQ(Run({"--html", "/b/ONE.TXT", "/b/TWO.TXT"}), 0);
+  EXPECT_NE(Out().find("<title>/b/ONE.TXT, /b/TWO.TXT</title>"), std::string::npos);
+  const std::size_t one =
+      Out().find("<pre class=\"tnbul\">\n<span class=\"f9\">one</span></pre>\n");
+  const std::size_t two = Out().find("<pre class=\"tnbul\">\ntwo</pre>\n");
+  ASSERT_NE(one, std::string::npos);
+  ASSERT_NE(two, std::string::npos);
+  EXPECT_LT(one, two);
+  EXPECT_EQ(Out().substr(Out().size() - 16), "</body>\n</html>\n");
+
+  host.process.stdout_bytes.clear();
+  EXPECT_EQ(Run({"--html", "--title", "Top <users>", "/b/ONE.TXT"}), 0);
+  EXPECT_NE(Out().find("<title>Top &lt;users&gt;</title>"), std::string::npos);
+}
+
+TEST_F(ViewTest, HtmlIsNotWrittenWhenAFileIsMissing) {
+  host.files.AddFile("/b/ONE.TXT", "one\r\n");
+  EXPECT_EQ(Run({"--html", "/b/ONE.TXT", "/b/MISSING.TXT"}), 1);
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(Err(), "tnbul-view: /b/MISSING.TXT: No such file or directory\n");
+}
+
+TEST_F(ViewTest, HelpAndBadCommandLines) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(Out(), kViewUsage);
+  EXPECT_EQ(Run({"--bogus", "A"}), 2);
+  EXPECT_EQ(Err(), "tnbul-view: unknown option --bogus\nTry 'tnbul-view --help'.\n");
+}
+
+}  // namespace
+}  // namespace viewer
