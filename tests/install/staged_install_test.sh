@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A staged install (DESTDIR, prefix /usr): the installed files are exactly
+# the list in expected_files.txt, the installed tnbul answers --version, the
+# manual page lints clean (man --warnings, and mandoc -T lint where mandoc is
+# installed), and the demo board runs from the installed examples to the
+# checked-in bulletins.
+#
+# Usage: staged_install_test.sh <build-dir> <source-dir> [emulator...]
+# In a cross build the emulator (qemu-user) runs the installed program.
+set -euo pipefail
+
+build_dir=$1
+source_dir=$2
+shift 2
+emulator=("$@")
+here="$source_dir/tests/install"
+work=$(mktemp -d "$build_dir/install-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /usr > "$work/install.log"
+
+(cd "$work/stage" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) \
+  > "$work/files.txt"
+if ! diff -u "$here/expected_files.txt" "$work/files.txt" >&2; then
+  fail "the installed files differ from expected_files.txt (- expected, + installed)"
+fi
+
+tnbul="$work/stage/usr/bin/tnbul"
+run_tnbul() { "${emulator[@]}" "$tnbul" "$@"; }
+version=$(run_tnbul --version) || fail "tnbul --version exited with $?"
+if ! [[ "$version" =~ ^tnbul\ [0-9]+\.[0-9]+\.[0-9]+\ \(TNBUL\ v1\.00\)$ ]]; then
+  fail "tnbul --version said: $version"
+fi
+
+page="$work/stage/usr/share/man/man1/tnbul.1"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" > "$work/man.txt" 2> "$work/man.err" ||
+  fail "man exited with $?"
+if [ -s "$work/man.err" ]; then
+  fail "man --warnings:"
+  cat "$work/man.err" >&2
+fi
+grep -q "EXIT STATUS" "$work/man.txt" || fail "the formatted manual has no EXIT STATUS section"
+if command -v mandoc > /dev/null; then
+  mandoc -T lint -W warning "$page" >&2 || fail "mandoc -T lint found warnings"
+else
+  echo "note: mandoc is not installed; only man --warnings was run"
+fi
+
+# The demo board from the installed examples, in a directory of its own.
+cp -r "$work/stage/usr/share/doc/tnbul/examples" "$work/demo"
+mkdir "$work/demo/BULLETIN"
+status=0
+(cd "$work/demo" && unset TARNOVEL TN BBS && TERM=dumb run_tnbul DEMO.CFG > screen.txt) ||
+  status=$?
+[ "$status" = 0 ] || fail "the demo run from the installed files exited with $status"
+for bulletin in TOPPOST.TXT TOPCALL.TXT TOPFILE.TXT; do
+  cmp -s "$work/demo/BULLETIN/$bulletin" "$source_dir/tests/e2e/expected/demo/$bulletin" ||
+    fail "BULLETIN/$bulletin of the installed demo differs from tests/e2e/expected/demo"
+done
+
+if [ "$failures" != 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "PASS: staged install file list, tnbul --version, manual lint, installed demo run"
