@@ -38,13 +38,22 @@ if ! [[ "$version" =~ ^tnbul\ [0-9]+\.[0-9]+\.[0-9]+\ \(TNBUL\ v1\.00\)$ ]]; the
 fi
 
 page="$work/stage/usr/share/man/man1/tnbul.1"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" > "$work/man.txt" 2> "$work/man.err" ||
-  fail "man exited with $?"
-if [ -s "$work/man.err" ]; then
-  fail "man --warnings:"
-  cat "$work/man.err" >&2
+# The page is written by hand: its header must name the version built.
+project_version=${version#tnbul }
+project_version=${project_version%% *}
+grep -q "^\.TH TNBUL 1 [0-9-]* \"tnbul $project_version\"" "$page" ||
+  fail "the manual's .TH line does not name tnbul $project_version"
+if command -v man > /dev/null; then
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" > "$work/man.txt" 2> "$work/man.err" ||
+    fail "man exited with $?"
+  if [ -s "$work/man.err" ]; then
+    fail "man --warnings:"
+    cat "$work/man.err" >&2
+  fi
+  grep -q "EXIT STATUS" "$work/man.txt" || fail "the formatted manual has no EXIT STATUS section"
+else
+  echo "note: man is not installed; the manual was not formatted"
 fi
-grep -q "EXIT STATUS" "$work/man.txt" || fail "the formatted manual has no EXIT STATUS section"
 if command -v mandoc > /dev/null; then
   mandoc -T lint -W warning "$page" >&2 || fail "mandoc -T lint found warnings"
 else
