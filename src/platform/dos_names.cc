@@ -20,7 +20,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-
 // A DOS name taken apart: the host directory it starts from ("" is the
 // current directory) and its non-empty components.
 struct SplitName {

@@ -40,7 +40,8 @@ class FileSystem {
 
   // Information about a path, following symbolic links (stat).
   virtual int Stat(const std::string& path, FileInfo* info) = 0;
-  // True and the link's target when path itself is a symbolic link.
+  // 0 and the link's target when path itself is a symbolic link; EINVAL when it
+  // is not one.
   virtual int ReadLink(const std::string& path, std::string* target) = 0;
   // The names in a directory, without "." and "..", in no particular order.
   virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
