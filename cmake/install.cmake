@@ -4,10 +4,12 @@
 include(GNUInstallDirs)
 
 install(TARGETS tnbul RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tnbul-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tnbul-boardwriter)
   install(TARGETS tnbul-boardwriter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/doc/tnbul.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/doc/tnbul.1 ${CMAKE_SOURCE_DIR}/doc/tnbul-view.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The demo board, ready to copy and run: DEMO.CFG names BOARD\ and the

@@ -4,10 +4,10 @@
 # tnbul-view --html and takes a screenshot of it in headless Chromium (the
 # same helper the HTML checks use).
 #
-# Usage: scripts/view_screenshot.sh [PNG]   (default docs/demo-bulletin.png)
+# Usage: scripts/view_screenshot.sh [PNG]   (default doc/demo-bulletin.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=${1:-docs/demo-bulletin.png}
+out=${1:-doc/demo-bulletin.png}
 scripts/ensure_deps.sh chromium fonts-dejavu-core
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target tnbul tnbul-view demo >/dev/null

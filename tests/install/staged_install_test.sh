@@ -72,8 +72,21 @@ for bulletin in TOPPOST.TXT TOPCALL.TXT TOPFILE.TXT; do
     fail "BULLETIN/$bulletin of the installed demo differs from tests/e2e/expected/demo"
 done
 
+# The viewer beside it: its manual lints clean and names the same version,
+# and it shows an installed bulletin.
+view_page="$work/stage/usr/share/man/man1/tnbul-view.1"
+grep -q "^\.TH TNBUL-VIEW 1 [0-9-]* \"tnbul $project_version\"" "$view_page" ||
+  fail "tnbul-view.1's .TH line does not name tnbul $project_version"
+if command -v mandoc > /dev/null; then
+  mandoc -T lint -W warning "$view_page" >&2 || fail "mandoc -T lint found warnings in tnbul-view.1"
+fi
+shown=$("${emulator[@]}" "$work/stage/usr/bin/tnbul-view" --text "$work/demo/BULLETIN/TOPPOST.TXT") ||
+  fail "the installed tnbul-view exited with $?"
+[[ "$shown" == *"TOP POSTERS"* && "$shown" != *"|15"* ]] ||
+  fail "the installed tnbul-view did not show TOPPOST.TXT: ${shown:0:200}"
+
 if [ "$failures" != 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
 fi
-echo "PASS: staged install file list, tnbul --version, manual lint, installed demo run"
+echo "PASS: staged install file list, tnbul --version, manual lint, installed demo run, viewer"
