@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "failure/failure.h"
 #include "platform/dos_names.h"
 #include "platform/host.h"
 
@@ -13,6 +14,7 @@ text::ShortString HomeDir;
 namespace {
 
 constexpr std::string_view kSystemFileName = "TARNOVEL.DAT";
+constexpr failure::Site kSearchSite{failure::Subsystem::kBoardFiles, 0x0001};
 
 // An unset variable and one set to nothing both give "".
 text::ShortString VariableValue(const char* name) {
@@ -37,7 +39,9 @@ void FindHomeDir() {
 bool FileExists(const text::ShortString& name) {
   // The whole name is searched: the old 79-character limit of the directory
   // search is a limit of DOS, not of the board's data.
-  return !platform::FindOrdinaryFiles(name.view()).empty();
+  bool found = false;
+  failure::CheckFailure(platform::FindOrdinaryFile(name.view(), &found), kSearchSite);
+  return found;
 }
 
 text::ShortString AddBackslash(text::ShortString s) {

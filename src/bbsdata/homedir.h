@@ -11,7 +11,10 @@ extern text::ShortString HomeDir;
 // Start-up step: TARNOVEL, TN, BBS, then the program's own directory.
 void FindHomeDir();
 // True when the name (DOS form, "?" and "*" allowed in the last component)
-// finds an ordinary file; false on every failure.
+// finds an ordinary file. Absence, a name that names no path and a refused
+// search are false; any other failure of the search (no descriptors left,
+// an I/O error) stops the run with its failure number rather than passing
+// for absence.
 bool FileExists(const text::ShortString& name);
 // s with a backslash appended unless it already ends in one (cut to 255).
 text::ShortString AddBackslash(text::ShortString s);

@@ -1,5 +1,6 @@
 #include "bulletin/bulletin_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,11 @@ namespace {
 using platform::FileOperation;
 
 constexpr int kMaxNameAttempts = 100;
+// The longest file name Linux takes, and what a temporary name adds to the
+// bulletin's: the leading ".", the mark and its six characters.
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr char kTemporaryMark[] = ".tnbul-";
+constexpr std::size_t kTemporaryExtraBytes = 1 + sizeof(kTemporaryMark) - 1 + 6;
 
 std::uint8_t Failure(int error, FileOperation operation) {
   return platform::FailureNumberFromErrno(error, operation);
@@ -99,10 +105,19 @@ std::uint8_t BulletinFile::Create(std::string_view dos_name, const ProtectedFile
 std::uint8_t BulletinFile::OpenTemporary() {
   const std::string directory = DirectoryOf(target_path_);
   const std::string base = target_path_.substr(directory.size());
+  // ".NAME.tnbul-XXXXXX" must be a name the directory takes: at most 255
+  // bytes on Linux, so a long NAME is cut. A file system with a shorter
+  // limit says so (ENAMETOOLONG), and the cut is made shorter still.
+  std::size_t kept = std::min(base.size(), kMaxNameBytes - kTemporaryExtraBytes);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string candidate = directory + "." + base + ".tnbul-" + NameSuffix(attempt);
+    std::string candidate =
+        directory + "." + base.substr(0, kept) + kTemporaryMark + NameSuffix(attempt);
     int error = platform::Files().CreateExclusive(candidate, &handle_);
     if (error == EEXIST) continue;
+    if (error == ENAMETOOLONG && kept > 0) {
+      kept /= 2;
+      continue;
+    }
     if (error != 0) return Failure(error, FileOperation::kCreate);
     temporary_path_ = candidate;
     open_ = true;
@@ -157,6 +172,15 @@ std::uint8_t BulletinFile::Commit() {
     error = platform::Files().Rename(temporary_path_, target_path_);
     if (error != 0) return Fail(Failure(error, FileOperation::kRename));
     temporary_path_.clear();
+    // The rename lives in the directory: until the directory is on the
+    // disk, a power cut may bring the old bulletin back. A directory that
+    // may not be opened for reading (write and search only), or a file
+    // system that cannot sync one, leaves it to the system.
+    const std::string directory = DirectoryOf(target_path_);
+    error = platform::Files().SyncDirectory(directory.empty() ? "." : directory);
+    if (error != 0 && error != EACCES && error != EINVAL && error != ENOTSUP) {
+      return Failure(error, FileOperation::kWrite);
+    }
   }
   return 0;
 }

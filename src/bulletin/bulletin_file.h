@@ -2,9 +2,10 @@
 // reader half of one.
 //
 // A regular file (or a name not yet taken) is written to a temporary file
-// in the same directory, named ".NAME.tnbul-XXXXXX" so that FileExists never
-// sees it, and renamed over the bulletin once it is complete, synced and
-// closed. A symbolic link is followed to its final target, which is replaced
+// in the same directory, named ".NAME.tnbul-XXXXXX" (NAME cut where the
+// whole would pass 255 bytes) so that FileExists never sees it, and renamed
+// over the bulletin once it is complete, synced and closed; the directory is
+// synced after the rename. A symbolic link is followed to its final target, which is replaced
 // that way while the link itself stays. A device or FIFO (/dev/null, a pipe)
 // cannot be renamed over and is written directly. A read-only regular file
 // (no write permission at all) is not replaced: failure 5, access denied.

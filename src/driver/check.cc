@@ -196,7 +196,9 @@ bool ReportPair(int line_number, const text::ShortString& template_name,
         {Piped("template not found, this pair is skipped |08("), Literal(why), Piped(")")}, 4);
     return false;
   }
-  const std::string template_host = platform::FindOrdinaryFiles(template_name.view()).front();
+  std::string template_host;
+  bool found = false;
+  platform::FindOrdinaryFile(template_name.view(), &found, &template_host);
   text::DosTextReader reader;
   std::uint8_t failed = reader.Open(template_name.view());
   std::uint32_t lines = 0;

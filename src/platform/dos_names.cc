@@ -66,57 +66,88 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 std::string DirectoryToList(const std::string& dir) { return dir.empty() ? "." : dir; }
 
-// The failure number for a directory on the way that could not be looked at.
+// The failure number for a name that could not be looked up. A refused
+// search (no permission) is "access denied"; every way of naming no path is
+// "path not found".
 std::uint8_t PathFailure(int error) {
-  if (error == ENOENT || error == ENOTDIR || error == ELOOP) return kPathNotFound;
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG) {
+    return kPathNotFound;
+  }
   return FailureNumberFromErrno(error, FileOperation::kOpen);
 }
 
-// Finds the entry of dir that is name without regard to case: the exact
-// name if it is there, else the byte-wise smallest case variant, so that the
-// choice never depends on the order of the directory listing. Returns 0
-// (with *found possibly empty when there is none) or an errno value.
-int MatchEntry(const std::string& dir, const std::string& name, std::string* found) {
-  found->clear();
-  std::vector<std::string> names;
-  if (int error = Files().ListDirectory(DirectoryToList(dir), &names)) return error;
-  for (const std::string& entry : names) {
-    if (!EqualIgnoringCase(entry, name)) continue;
-    if (entry == name) {
-      *found = entry;
-      return 0;
-    }
-    if (found->empty() || entry < *found) *found = entry;
+// One component looked up in dir.
+struct Match {
+  std::string name;  // the entry's spelling; empty when there is none
+  bool has_info = false;
+  FileInfo info;  // what name leads to, when has_info
+};
+
+// Finds the entry of dir that is name without regard to case. The exact
+// spelling is tried first, with one stat and no listing, so that a
+// directory that may be searched but not listed still works and a lookup
+// costs the same however large the directory. Only when it is absent is
+// the directory read, one entry at a time, for the byte-wise smallest case
+// variant (so the choice never depends on the order of the listing). A
+// directory that may not be listed has no variants to offer. Returns 0 or
+// an errno value.
+int MatchEntry(const std::string& dir, const std::string& name, Match* match) {
+  match->name.clear();
+  match->has_info = false;
+  int error = Files().Stat(Join(dir, name), &match->info);
+  if (error == 0) {
+    match->name = name;
+    match->has_info = true;
+    return 0;
   }
-  return 0;
+  if (error != ENOENT) return error;
+  std::string& best = match->name;
+  error = Files().ScanDirectory(DirectoryToList(dir), [&](std::string_view entry) {
+    if (!EqualIgnoringCase(entry, name)) return true;
+    if (entry == name) {  // a dangling link of that very name
+      best = entry;
+      return false;
+    }
+    if (best.empty() || entry < best) best = entry;
+    return true;
+  });
+  if (error == EACCES) {
+    best.clear();
+    return 0;
+  }
+  return error;
 }
 
 // Resolves every component but the last, which must be directories.
 std::uint8_t ResolveDirectories(const SplitName& split, std::string* dir) {
   *dir = split.base;
+  Match match;
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
     const std::string& component = split.components[i];
     if (component == "." || component == "..") {
       *dir = Join(*dir, component);
       continue;
     }
-    std::string found;
-    if (int error = MatchEntry(*dir, component, &found)) return PathFailure(error);
-    if (found.empty()) return kPathNotFound;
-    std::string next = Join(*dir, found);
-    FileInfo info;
-    if (int error = Files().Stat(next, &info)) return PathFailure(error);
-    if (info.kind != FileKind::kDirectory) return kPathNotFound;
-    *dir = next;
+    if (int error = MatchEntry(*dir, component, &match)) return PathFailure(error);
+    if (match.name.empty()) return kPathNotFound;
+    std::string next = Join(*dir, match.name);
+    if (!match.has_info) {
+      if (int error = Files().Stat(next, &match.info)) return PathFailure(error);
+    }
+    if (match.info.kind != FileKind::kDirectory) return kPathNotFound;
+    *dir = std::move(next);
   }
   return 0;
 }
 
 // Shared by ResolveExisting and ResolveForCreate: resolves the directories,
-// then matches the last component; *matched tells whether it was found.
-std::uint8_t Resolve(std::string_view dos_name, std::string* host_path, bool* matched) {
+// then matches the last component; *matched tells whether it was found, and
+// *info holds what it leads to when *has_info.
+std::uint8_t Resolve(std::string_view dos_name, std::string* host_path, bool* matched,
+                     FileInfo* info = nullptr, bool* has_info = nullptr) {
   SplitName split;
   *matched = false;
+  if (has_info != nullptr) *has_info = false;
   if (std::uint8_t failure = Split(dos_name, &split)) return failure;
   std::string dir;
   if (std::uint8_t failure = ResolveDirectories(split, &dir)) return failure;
@@ -132,19 +163,36 @@ std::uint8_t Resolve(std::string_view dos_name, std::string* host_path, bool* ma
     *matched = true;
     return 0;
   }
-  std::string found;
-  if (int error = MatchEntry(dir, last, &found)) return PathFailure(error);
-  *matched = !found.empty();
-  *host_path = Join(dir, *matched ? found : last);
+  Match match;
+  if (int error = MatchEntry(dir, last, &match)) return PathFailure(error);
+  *matched = !match.name.empty();
+  *host_path = Join(dir, *matched ? match.name : last);
+  if (info != nullptr && has_info != nullptr && match.has_info) {
+    *info = match.info;
+    *has_info = true;
+  }
   return 0;
 }
 
-bool IsOrdinaryFile(const std::string& host_path) {
-  FileInfo info;
-  return Files().Stat(host_path, &info) == 0 && info.kind == FileKind::kRegular;
+bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+// What "does the file exist" makes of a failure number: absence, a name
+// that names no path and a refused search all mean no (0); anything else
+// (no descriptors left, no memory, an I/O error) is a failure of its own.
+std::uint8_t FailureOfSearch(std::uint8_t failure) {
+  if (failure == kFileNotFound || failure == kPathNotFound || failure == kAccessDenied) return 0;
+  return failure;
 }
 
-bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+// The same for an errno value of a stat: a dangling link, a loop or a
+// refused search mean no.
+std::uint8_t FailureOfStat(int error) {
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG ||
+      error == EACCES) {
+    return 0;
+  }
+  return FailureNumberFromErrno(error, FileOperation::kOpen);
+}
 
 }  // namespace
 
@@ -197,30 +245,63 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
 
-std::vector<std::string> FindOrdinaryFiles(std::string_view dos_name) {
-  std::vector<std::string> files;
+std::uint8_t FindOrdinaryFile(std::string_view dos_name, bool* found, std::string* host_path) {
+  *found = false;
+  if (host_path != nullptr) host_path->clear();
   SplitName split;
-  if (Split(dos_name, &split) != 0 || split.components.empty()) return files;
+  if (std::uint8_t failure = Split(dos_name, &split)) return FailureOfSearch(failure);
+  if (split.components.empty()) return 0;
   const std::string& last = split.components.back();
+  if (IsHiddenName(last)) return 0;
   if (!HasWildcards(last)) {
     // The one file that opening the name would reach, so that a name found
     // here is also the name that is opened.
-    std::string host_path;
-    if (IsHiddenName(last) || ResolveExisting(dos_name, &host_path) != 0) return files;
-    if (IsOrdinaryFile(host_path)) files.push_back(host_path);
-    return files;
+    std::string path;
+    bool matched = false;
+    bool has_info = false;
+    FileInfo info;
+    if (std::uint8_t failure = Resolve(dos_name, &path, &matched, &info, &has_info)) {
+      return FailureOfSearch(failure);
+    }
+    if (!matched) return 0;
+    if (!has_info) {
+      if (int error = Files().Stat(path, &info)) return FailureOfStat(error);
+    }
+    *found = info.kind == FileKind::kRegular;
+    if (*found && host_path != nullptr) *host_path = std::move(path);
+    return 0;
   }
   std::string dir;
-  if (ResolveDirectories(split, &dir) != 0) return files;
-  std::vector<std::string> names;
-  if (Files().ListDirectory(DirectoryToList(dir), &names) != 0) return files;
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (IsHiddenName(name) || !MatchesDosPattern(name, last)) continue;
-    std::string host_path = Join(dir, name);
-    if (IsOrdinaryFile(host_path)) files.push_back(host_path);
+  if (std::uint8_t failure = ResolveDirectories(split, &dir)) return FailureOfSearch(failure);
+  // The first ordinary file that matches will do, unless its name is
+  // wanted: then the byte-wise smallest, so that the answer never depends
+  // on the order of the listing. Either way only one name is kept.
+  std::uint8_t failure = 0;
+  std::string smallest;
+  int error = Files().ScanDirectory(DirectoryToList(dir), [&](std::string_view name) {
+    if (IsHiddenName(name) || !MatchesDosPattern(name, last)) return true;
+    if (*found && name >= smallest) return true;
+    FileInfo info;
+    int stat_error = Files().Stat(Join(dir, std::string(name)), &info);
+    if (stat_error != 0) {
+      failure = FailureOfStat(stat_error);
+      return failure == 0;
+    }
+    if (info.kind != FileKind::kRegular) return true;
+    *found = true;
+    smallest = name;
+    return host_path != nullptr;
+  });
+  if (failure != 0) {
+    *found = false;
+    return failure;
   }
-  return files;
+  if (error != 0) {
+    *found = false;
+    return FailureOfSearch(PathFailure(error));
+  }
+  if (*found && host_path != nullptr) *host_path = Join(dir, smallest);
+  return 0;
 }
 
 std::uint8_t DosOpenRead(std::string_view dos_name, FileHandle* handle) {

@@ -4,7 +4,8 @@
 // optional drive letter, upper case. A name is resolved to a host path one
 // component at a time, each matched to a directory entry without regard to
 // ASCII case (an exact match wins; among several case variants the byte-wise
-// smallest name). A drive letter X: maps to the host directory in the
+// smallest name). The exact spelling costs one stat; only when it is absent
+// is the directory read, one entry at a time. A drive letter X: maps to the host directory in the
 // environment variable TNBUL_DRIVE_X; an unmapped drive names no path.
 // Empty components count for nothing. A name without a drive that starts
 // with a separator is rooted at "/", any other is relative to the current
@@ -21,9 +22,10 @@
 namespace platform {
 
 // Resolves a name whose every component must exist. Returns 0, or the
-// failure number kFileNotFound (the last component is missing) or
+// failure number kFileNotFound (the last component is missing),
 // kPathNotFound (a directory on the way is missing, not a directory, or
-// the drive is unmapped).
+// the drive is unmapped), kAccessDenied (a directory refuses the search) or
+// that of another failure of the lookup (an I/O error, say).
 std::uint8_t ResolveExisting(std::string_view dos_name, std::string* host_path);
 
 // Resolves a name for creating a file: the directories must exist (else
@@ -31,10 +33,17 @@ std::uint8_t ResolveExisting(std::string_view dos_name, std::string* host_path);
 // such an entry exists, and taken as given when none does.
 std::uint8_t ResolveForCreate(std::string_view dos_name, std::string* host_path);
 
-// The host paths of the ordinary files that a name matches; the last
-// component may hold the wildcards "?" and "*", matched DOS-style without
-// regard to case. Directories, devices, FIFOs and dot-files never match.
-std::vector<std::string> FindOrdinaryFiles(std::string_view dos_name);
+// "Does the file exist": sets *found when the name leads to an ordinary file
+// (links followed); the last component may hold the wildcards "?" and "*",
+// matched DOS-style without regard to case. Directories, devices, FIFOs and
+// dot-files never match. Absence, a name that names no path (an unmapped
+// drive, a file on the way) and a directory that refuses the search all
+// mean no. Returns 0, or the failure number of a search that failed for
+// another reason (no descriptors left, no memory, an I/O error). With
+// host_path, also gives the file found (for a pattern, the byte-wise
+// smallest name that matches an ordinary file).
+std::uint8_t FindOrdinaryFile(std::string_view dos_name, bool* found,
+                              std::string* host_path = nullptr);
 
 // True when s holds a "?" or "*".
 bool HasWildcards(std::string_view s);

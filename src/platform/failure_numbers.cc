@@ -10,7 +10,9 @@ namespace platform {
 // ENOTDIR, ENAMETOOLONG, ELOOP           3   path not found
 // EMFILE, ENFILE                         4   too many open files
 // EACCES, EPERM, EISDIR, ETXTBSY         5   access denied
-// ENOSPC, EDQUOT                         101 disk full
+// ENOSPC, EDQUOT, EFBIG                  101 disk full (EFBIG: past a file-size limit)
+// ENXIO                                  152 drive not ready (a FIFO nobody reads)
+// ENOMEM                                 203 heap overflow
 // EROFS                                  150 write-protected (device error 0)
 // EIO in a read                          161 read fault (device error 11)
 // EIO in a write                         160 write fault (device error 10)
@@ -39,7 +41,12 @@ std::uint8_t FailureNumberFromErrno(int error, FileOperation operation) {
       return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return kDiskFull;
+    case ENXIO:
+      return kDeviceErrorBase + 2;
+    case ENOMEM:
+      return kOutOfMemory;
     case EROFS:
       return kDeviceErrorBase + 0;
     case EIO:

@@ -1,6 +1,6 @@
 // The one place where host errors become the failure numbers that a run
 // reports ("Runtime error NNN"): below 100 the DOS error codes, 100 a short
-// record read, 101 a short write, 150 and up device errors.
+// record read, 101 a short write, 150 and up device errors, 203 no memory.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ constexpr std::uint8_t kDiskFull = 101;
 // A read or close of a file that is not open (a caller's slip, never the disk).
 constexpr std::uint8_t kFileNotOpen = 103;
 constexpr std::uint8_t kDeviceErrorBase = 150;
+// No memory left: the heap overflow of the Turbo-era runtime.
+constexpr std::uint8_t kOutOfMemory = 203;
 
 enum class FileOperation { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kRename, kSize };
 

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "platform/function_ref.h"
 
 namespace platform {
 
@@ -43,12 +45,15 @@ class FileSystem {
   // 0 and the link's target when path itself is a symbolic link; EINVAL when it
   // is not one.
   virtual int ReadLink(const std::string& path, std::string* target) = 0;
-  // The names in a directory, without "." and "..", in no particular order.
-  virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
+  // Calls visit with each name in a directory but "." and "..", in no
+  // particular order and one at a time (none is kept), until it returns false.
+  virtual int ScanDirectory(const std::string& dir, FunctionRef<bool(std::string_view)> visit) = 0;
 
-  // Opens an existing file for reading only.
+  // Opens an existing file for reading only, never waiting: a FIFO or socket,
+  // whose open or reads could wait for a writer for ever, is refused (EACCES).
   virtual int OpenRead(const std::string& path, FileHandle* handle) = 0;
-  // Opens for writing, creating or truncating (O_WRONLY|O_CREAT|O_TRUNC).
+  // Opens for writing, creating or truncating (O_WRONLY|O_CREAT|O_TRUNC),
+  // never waiting: a FIFO without a reader fails (ENXIO).
   virtual int CreateTruncate(const std::string& path, FileHandle* handle) = 0;
   // Creates a new file that must not exist yet (O_EXCL), mode 0666 less umask,
   // like CreateTruncate, so a bulletin replaced through a temporary file gets
@@ -79,6 +84,8 @@ class FileSystem {
   }
 
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Pushes a directory's entries (a rename into it) to the disk.
+  virtual int SyncDirectory(const std::string& dir) = 0;
   virtual int Remove(const std::string& path) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "text/dos_text_reader.h"
 
+#include <cstring>
+
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
@@ -96,9 +98,32 @@ std::uint8_t DosTextReader::ReadLine(ShortString* line) {
       ++line_ends_.lf;
       return 0;
     }
-    // Past 255 characters push_back keeps the string as it is, which skips
-    // the rest of the line.
     line->push_back(static_cast<std::uint8_t>(c));
+    if (line->size() == ShortString::kCapacity) {
+      if (std::uint8_t failure = SkipToLineEnd()) return failure;
+    }
+  }
+}
+
+std::uint8_t DosTextReader::SkipToLineEnd() {
+  // The rest of a full line is dropped a buffer at a time, not a byte at a
+  // time, so a line of a gigabyte costs about what reading it does.
+  for (;;) {
+    if (text_done_) return 0;
+    if (std::uint8_t failure = Fill()) return failure;
+    if (position_ >= filled_) return 0;
+    const unsigned char* data =
+        from_memory_ ? reinterpret_cast<const unsigned char*>(memory_.data()) : buffer_;
+    const unsigned char* begin = data + position_;
+    const std::size_t n = filled_ - position_;
+    const unsigned char* end = begin + n;
+    for (int stop : {kCarriageReturn, kLineFeed, kEndOfText}) {
+      if (const void* at = std::memchr(begin, stop, static_cast<std::size_t>(end - begin))) {
+        end = static_cast<const unsigned char*>(at);
+      }
+    }
+    position_ = static_cast<std::size_t>(end - data);
+    if (position_ < filled_) return 0;  // the line end (or 1Ah) is next
   }
 }
 

@@ -54,6 +54,9 @@ class DosTextReader {
   // Takes the next byte, or -1 at the end of the text; 0 or failure number.
   std::uint8_t Next(int* c);
   std::uint8_t Peek(int* c);
+  // Moves past the rest of a line that has filled its 255 characters, up to
+  // its line end or a 1Ah byte.
+  std::uint8_t SkipToLineEnd();
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
   platform::FileHandle handle_ = -1;

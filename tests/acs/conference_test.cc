@@ -89,7 +89,7 @@ TEST_F(ConferenceTest, ASkippedConditionDoesNotTouchTheFile) {
     EXPECT_EQ(AcsOk(acs), std::string(acs).find('|') != std::string::npos) << acs;
   }
   EXPECT_EQ(host.files.Calls(Op::kOpenRead), 0);
-  EXPECT_EQ(host.files.Calls(Op::kListDirectory), 0);
+  EXPECT_EQ(host.files.Calls(Op::kScanDirectory), 0);
 
   SetLevelS(10);
   EXPECT_FALSE(AcsOk("S20|CA"));
@@ -247,10 +247,10 @@ TEST_F(ConferenceRunTest, TheFileIsReadOnceForManyUsers) {
 
 TEST_F(ConferenceRunTest, AMissingFileIsLookedForOnce) {
   EXPECT_TRUE(AcsOk("CA"));
-  const int listings = host.files.Calls(Op::kListDirectory);
+  const int listings = host.files.Calls(Op::kScanDirectory);
   const int stats = host.files.Calls(Op::kStat);
   for (int round = 0; round < 20; ++round) EXPECT_TRUE(AcsOk("CA"));
-  EXPECT_EQ(host.files.Calls(Op::kListDirectory), listings);
+  EXPECT_EQ(host.files.Calls(Op::kScanDirectory), listings);
   EXPECT_EQ(host.files.Calls(Op::kStat), stats);
   EXPECT_EQ(host.files.Calls(Op::kOpenRead), 0);
 }

@@ -246,6 +246,47 @@ TEST_F(GenerateBulletinsTest, AFailedWriteLeavesThePreviousBulletinWhole) {
   }
 }
 
+TEST_F(GenerateBulletinsTest, TheDirectoryIsSyncedAfterTheRename) {
+  struct Case {
+    const char* what;
+    int error;     // of the directory sync
+    int expected;  // exit code, -1 for a complete generation
+  };
+  const Case cases[] = {
+      {"synced", 0, -1},
+      // A directory that may be written but not read cannot be opened to sync.
+      {"no read permission", EACCES, -1},
+      {"no such sync on this file system", EINVAL, -1},
+      {"a failing disk", EIO, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddHomeFile("t.txt", "new\r\n");
+    AddHomeFile("OUT.TXT", "old\r\n");
+    const int syncs = host.files.Calls(Op::kSyncDirectory);
+    if (c.error != 0) host.files.FailNth(Op::kSyncDirectory, 1, c.error);
+    if (c.expected < 0) {
+      Generate("t.txt out.txt");
+    } else {
+      EXPECT_EQ(GenerateExpectingStop("t.txt out.txt"), c.expected);
+    }
+    EXPECT_EQ(host.files.Calls(Op::kSyncDirectory), syncs + 1);
+    // The rename was made either way: the new bulletin is whole.
+    EXPECT_EQ(HomeFile("OUT.TXT"), "new\r\n");
+    ExpectNoTemporaryFile();
+  }
+}
+
+TEST_F(GenerateBulletinsTest, TemporaryNamesStayWithinTheNameLimit) {
+  // The longest name the fake disk (like Linux) takes: its temporary name
+  // is cut, the bulletin keeps its name.
+  const std::string name(255, 'N');
+  AddHomeFile("t.txt", "new\r\n");
+  Generate("t.txt " + name.substr(0, 249));
+  EXPECT_EQ(HomeFile(name.substr(0, 249)), "new\r\n");
+  ExpectNoTemporaryFile();
+}
+
 TEST_F(GenerateBulletinsTest, AFullDiskStopsWith101) {
   AddHomeFile("t.txt", "new\r\n");
   AddHomeFile("OUT.TXT", "old\r\n");

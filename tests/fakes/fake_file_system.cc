@@ -325,20 +325,29 @@ int FakeFileSystem::ReadLink(const std::string& path, std::string* target) {
   return 0;
 }
 
-int FakeFileSystem::ListDirectory(const std::string& dir, std::vector<std::string>* names) {
-  if (int error = Enter(Op::kListDirectory)) return error;
+int FakeFileSystem::ScanDirectory(const std::string& dir,
+                                  platform::FunctionRef<bool(std::string_view)> visit) {
+  if (int error = Enter(Op::kScanDirectory)) return error;
   std::string canonical;
   if (int error = Resolve(dir, true, &canonical)) return error;
-  if (Find(canonical)->kind != Kind::kDirectory) return ENOTDIR;
-  std::string prefix = canonical == "/" ? "/" : canonical + "/";
-  names->clear();
-  for (auto it = nodes_.lower_bound(prefix); it != nodes_.end(); ++it) {
-    const std::string& path = it->first;
-    if (path.compare(0, prefix.size(), prefix) != 0) break;
-    std::string rest = path.substr(prefix.size());
-    if (!rest.empty() && rest.find('/') == std::string::npos) names->push_back(rest);
+  std::shared_ptr<Node> node = Find(canonical);
+  if (node->kind != Kind::kDirectory) return ENOTDIR;
+  if (node->unreadable) return EACCES;  // searchable, but not to be listed
+  const std::string prefix = canonical == "/" ? "/" : canonical + "/";
+  // Entries are visited one at a time, like readdir, so that a visitor that
+  // looks at each one (a stat) sees the disk as it is.
+  std::string after = prefix;
+  for (;;) {
+    auto it = nodes_.upper_bound(after);
+    while (it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0 &&
+           it->first.find('/', prefix.size()) != std::string::npos) {
+      ++it;
+    }
+    if (it == nodes_.end() || it->first.compare(0, prefix.size(), prefix) != 0) return 0;
+    after = it->first;
+    if (int error = Enter(Op::kScanEntry)) return error;
+    if (!visit(std::string_view(after).substr(prefix.size()))) return 0;
   }
-  return 0;
 }
 
 int FakeFileSystem::OpenRead(const std::string& path, platform::FileHandle* handle) {
@@ -366,6 +375,7 @@ int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::Fi
       Touch(node.get());
     }
   } else if (error == ENOENT && !canonical.empty()) {
+    if (canonical.size() - canonical.rfind('/') - 1 > kMaxNameBytes) return ENAMETOOLONG;
     if (int parent_error = CheckParentWritable(canonical)) return parent_error;
     node = MakeNode(Kind::kFile);
     nodes_[canonical] = node;
@@ -463,6 +473,13 @@ int FakeFileSystem::SetMode(platform::FileHandle handle, std::uint32_t mode) {
 int FakeFileSystem::Sync(platform::FileHandle handle) {
   if (int error = Enter(Op::kSync)) return error;
   return HandleOf(handle) == nullptr ? EBADF : 0;
+}
+
+int FakeFileSystem::SyncDirectory(const std::string& dir) {
+  if (int error = Enter(Op::kSyncDirectory)) return error;
+  std::string canonical;
+  if (int error = Resolve(dir, true, &canonical)) return error;
+  return Find(canonical)->kind == Kind::kDirectory ? 0 : ENOTDIR;
 }
 
 int FakeFileSystem::Close(platform::FileHandle handle) {

@@ -26,7 +26,8 @@ class FakeFileSystem : public platform::FileSystem {
   enum class Op {
     kStat,
     kReadLink,
-    kListDirectory,
+    kScanDirectory,
+    kScanEntry,  // each entry a scan reaches, so a failure can strike mid-listing
     kOpenRead,
     kCreateTruncate,
     kCreateExclusive,
@@ -39,9 +40,13 @@ class FakeFileSystem : public platform::FileSystem {
     kClose,
     kRename,
     kRemove,
+    kSyncDirectory,
   };
 
   FakeFileSystem();
+
+  // The longest name a new entry may have, as on Linux (NAME_MAX).
+  static constexpr std::size_t kMaxNameBytes = 255;
 
   // --- Setting up the disk (parents are created as needed) ---
   // Creates or replaces a regular file.
@@ -57,7 +62,8 @@ class FakeFileSystem : public platform::FileSystem {
   // read-only directory nothing can be created, renamed or removed.
   void SetReadOnly(const std::string& path);
   void SetMtimeNs(const std::string& path, std::int64_t mtime_ns);
-  // Permission to read taken away (chmod 0): OpenRead fails with EACCES.
+  // Permission to read taken away: OpenRead of a file fails with EACCES, a
+  // directory may still be searched but ScanDirectory fails with EACCES.
   void SetUnreadable(const std::string& path);
 
   // --- Looking at the disk ---
@@ -91,7 +97,8 @@ class FakeFileSystem : public platform::FileSystem {
   // --- platform::FileSystem ---
   int Stat(const std::string& path, platform::FileInfo* info) override;
   int ReadLink(const std::string& path, std::string* target) override;
-  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override;
+  int ScanDirectory(const std::string& dir,
+                    platform::FunctionRef<bool(std::string_view)> visit) override;
   int OpenRead(const std::string& path, platform::FileHandle* handle) override;
   int CreateTruncate(const std::string& path, platform::FileHandle* handle) override;
   int CreateExclusive(const std::string& path, platform::FileHandle* handle) override;
@@ -106,6 +113,7 @@ class FakeFileSystem : public platform::FileSystem {
   int Close(platform::FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
+  int SyncDirectory(const std::string& dir) override;
 
  private:
   enum class Kind { kFile, kDirectory, kDevice, kSymlink };

@@ -30,6 +30,7 @@ struct FaultCase {
   bool as_nobody = false;
   // Added to the run's environment; "{workspace}" stands for its directory.
   std::vector<std::string> env = {};
+  std::string limits = "";  // a shell command before the run, such as "ulimit -n 5"
 };
 
 // The bulletins of a run on the unspoiled workspace, taken once.
@@ -93,7 +94,7 @@ inline RunResult RunFaultCase(const FaultCase& fault) {
     if (std::size_t at = variable.find(placeholder); at != std::string::npos)
       variable.replace(at, placeholder.size(), workspace.dir());
   }
-  const RunResult result = workspace.Run({"RUN.CFG"}, fault.as_nobody, env);
+  const RunResult result = workspace.Run({"RUN.CFG"}, fault.as_nobody, env, fault.limits);
   EXPECT_FALSE(result.timed_out);
   if (result.timed_out) return result;
   EXPECT_EQ(result.signal, 0);

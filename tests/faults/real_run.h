@@ -88,6 +88,7 @@ class Workspace {
   const std::string& dir() const { return dir_; }
   std::string Path(const std::string& relative) const { return dir_ + "/" + relative; }
   void Write(const std::string& relative, std::string_view bytes) const;
+  // The bytes of a regular file ("<not a regular file>" for anything else).
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
 
@@ -106,9 +107,11 @@ class Workspace {
   // Runs tnbul with cwd = the workspace and a clean environment
   // (TARNOVEL = the board directory, TERM=dumb); standard output is a pipe,
   // so tnbul writes its screen as a transcript when it stops.
-  // extra_env adds variables ("NAME=value").
+  // extra_env adds variables ("NAME=value"); limits, when not empty, is a
+  // shell command run first in the same process ("ulimit -n 5").
   RunResult Run(const std::vector<std::string>& arguments, bool as_nobody = false,
-                const std::vector<std::string>& extra_env = {}) const;
+                const std::vector<std::string>& extra_env = {},
+                const std::string& limits = "") const;
 
  private:
   struct Entry {
@@ -154,8 +157,9 @@ inline RunResult RunProcess(const std::vector<std::string>& argv,
         dup2(err_pipe[1], 2) < 0 || chdir(cwd.c_str()) != 0) {
       _exit(126);
     }
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    // Only 0, 1 and 2 go to the program (not even what the test runner
+    // left open): a run under "ulimit -n" must find every other one free.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
@@ -292,6 +296,11 @@ inline void Workspace::Write(const std::string& relative, std::string_view bytes
 }
 
 inline std::string Workspace::Read(const std::string& relative) const {
+  // A FIFO is never opened: that would wait for a writer.
+  struct stat info;
+  if (stat(Path(relative).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return "<not a regular file>";
+  }
   std::ifstream file(Path(relative), std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
@@ -374,10 +383,14 @@ inline void Workspace::GiveToNobody() const {
 }
 
 inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool as_nobody,
-                                const std::vector<std::string>& extra_env) const {
+                                const std::vector<std::string>& extra_env,
+                                const std::string& limits) const {
   std::vector<std::string> argv;
   if (as_nobody) {
     argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  if (!limits.empty()) {
+    argv.insert(argv.end(), {"/bin/sh", "-c", limits + " && exec \"$0\" \"$@\""});
   }
   argv.push_back(TNBUL_BINARY);
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,13 @@ class RefusingFileSystem : public fakes::FakeFileSystem {
     if (refused.count(path) != 0) return EACCES;
     return FakeFileSystem::OpenRead(path, handle);
   }
+  int ScanDirectory(const std::string& dir,
+                    platform::FunctionRef<bool(std::string_view)> visit) override {
+    if (auto it = scan_errors.find(dir); it != scan_errors.end()) return it->second;
+    return FakeFileSystem::ScanDirectory(dir, visit);
+  }
   std::set<std::string> refused;
+  std::map<std::string, int> scan_errors;  // directory → errno of listing it
 };
 
 class UnreadableFakeTest : public ::testing::Test {
@@ -149,6 +156,38 @@ TEST_F(UnreadableFakeTest, ReadFaultAnywhereInAFileIsReported) {
     bbsdata::CloseUserFile();
     acs::ForgetConferenceRecord();
   }
+}
+
+// "Does the template exist" must not answer no when the search itself
+// failed: the pair was skipped and the run said "Done." with the bulletin
+// never written. The template's name needs a listing of the current
+// directory: the pair names TEMPLATES, the disk has "templates".
+TEST_F(UnreadableFakeTest, AFailedSearchForATemplateIsNoAbsence) {
+  ASSERT_EQ(disk_.Rename("/home/sysop/TEMPLATES", "/home/sysop/templates"), 0);
+  struct Case {
+    int error;
+    int exit_code;  // 0: the pair is skipped as if the template were missing
+  };
+  for (const Case& c :
+       {Case{EIO, 162}, Case{EMFILE, 4}, Case{ENFILE, 4}, Case{ENOMEM, 203}, Case{EACCES, 0}}) {
+    SCOPED_TRACE(c.error);
+    disk_.scan_errors = {{".", c.error}};
+    host_.process.stdout_bytes.clear();
+    EXPECT_EQ(Run(), c.exit_code);
+    if (c.exit_code != 0) {
+      EXPECT_EQ(LastLine(host_.process.stdout_bytes).substr(0, 26),
+                "Runtime error " + std::string(c.exit_code < 10 ? "00" : "") +
+                    std::to_string(c.exit_code) + " at 0002:");
+    }
+    ExpectNothingLost();
+    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
+    bbsdata::CloseUserFile();
+    acs::ForgetConferenceRecord();
+  }
+  // With the listing back, the template is found in its other spelling.
+  disk_.scan_errors.clear();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(disk_.Contents("/home/sysop/BULLETIN/POST.TXT"), kPreviousPost);
 }
 
 // A file name with a NUL byte named a shorter file on Linux (the path ends

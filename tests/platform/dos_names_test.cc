@@ -78,7 +78,9 @@ TEST_F(DosNamesTest, DriveLettersMapThroughTheEnvironment) {
   EXPECT_EQ(Existing("D:\\BBS\\DATA\\USERS.DAT"), "#3");
   EXPECT_EQ(Existing("E:\\USERS.DAT"), "#3");  // set to nothing counts as unmapped
   EXPECT_EQ(ForCreate("D:\\NEW.TXT"), "#3");
-  EXPECT_TRUE(FindOrdinaryFiles("D:\\*.*").empty());
+  bool found = true;
+  EXPECT_EQ(FindOrdinaryFile("D:\\*.*", &found), 0);
+  EXPECT_FALSE(found);
   FileHandle handle;
   EXPECT_EQ(DosOpenRead("D:\\USERS.DAT", &handle), kPathNotFound);
 }
@@ -101,12 +103,43 @@ TEST_F(DosNamesTest, MissingFileIsTwoMissingPathIsThree) {
   }
 }
 
-TEST_F(DosNamesTest, ListingFailureOnTheWayIsReported) {
+TEST_F(DosNamesTest, ExactSpellingsNeedNoListing) {
+  // A board directory that may be searched but not listed (mode 0711).
   host.files.AddFile("/bbs/data/USERS.DAT", "");
-  host.files.FailNth(Op::kListDirectory, 2, EACCES);
-  EXPECT_EQ(Existing("\\BBS\\DATA\\USERS.DAT"), "#5");
-  host.files.FailNth(Op::kListDirectory, 3, EIO);
-  EXPECT_EQ(Existing("\\BBS\\DATA\\USERS.DAT"), "#162");
+  host.files.AddFile("/bbs/data/lower.dat", "");
+  host.files.SetUnreadable("/bbs");
+  host.files.SetUnreadable("/bbs/data");
+  EXPECT_EQ(Existing("/bbs/data/USERS.DAT"), "/bbs/data/USERS.DAT");
+  EXPECT_EQ(ForCreate("/bbs/data/USERS.DAT"), "/bbs/data/USERS.DAT");
+  EXPECT_EQ(ForCreate("/bbs/data/NEW.TXT"), "/bbs/data/NEW.TXT");
+  EXPECT_EQ(host.files.Calls(Op::kScanDirectory), 1);  // only for NEW.TXT's variants
+  // Other spellings are found only where the directory may be listed.
+  EXPECT_EQ(Existing("/bbs/data/LOWER.DAT"), "#2");
+  EXPECT_EQ(Existing("/bbs/DATA/USERS.DAT"), "#3");
+  EXPECT_EQ(Existing("/BBS/data/USERS.DAT"), "/bbs/data/USERS.DAT");
+}
+
+TEST_F(DosNamesTest, LookupFailuresOtherThanAbsenceAreReported) {
+  host.files.AddFile("/bbs/data/users.dat", "");
+  struct Case {
+    const char* what;
+    Op op;
+    int nth;
+    int error;
+    const char* expected;
+  } cases[] = {
+      {"a refused search on the way", Op::kStat, 1, EACCES, "#5"},
+      {"an I/O error on the way", Op::kStat, 1, EIO, "#162"},
+      {"no memory for the lookup", Op::kStat, 2, ENOMEM, "#203"},
+      {"no descriptor to list with", Op::kScanDirectory, 1, EMFILE, "#4"},
+      {"an I/O error while listing", Op::kScanEntry, 1, EIO, "#162"},
+      {"a listing refused", Op::kScanDirectory, 1, EACCES, "#2"},
+  };
+  for (const Case& c : cases) {
+    host.files.FailNth(c.op, c.nth, c.error);
+    EXPECT_EQ(Existing("/bbs/data/USERS.DAT"), c.expected) << c.what;
+  }
+  EXPECT_EQ(Existing("/bbs/data/USERS.DAT"), "/bbs/data/users.dat");
 }
 
 TEST_F(DosNamesTest, CreateMatchesAnExistingNameOrTakesItAsGiven) {
@@ -152,7 +185,15 @@ TEST_F(DosNamesTest, DosPatternMatching) {
   }
 }
 
-TEST_F(DosNamesTest, FindOrdinaryFilesSkipsEverythingButOrdinaryFiles) {
+// FindOrdinaryFile as "yes", "no" or "#N" for a failure number.
+std::string Found(std::string_view dos_name) {
+  bool found = false;
+  std::uint8_t failure = FindOrdinaryFile(dos_name, &found);
+  if (failure != 0) return "#" + std::to_string(failure);
+  return found ? "yes" : "no";
+}
+
+TEST_F(DosNamesTest, FindOrdinaryFileSkipsEverythingButOrdinaryFiles) {
   host.files.AddFile("/bbs/USERS.DAT", "");
   host.files.AddFile("/bbs/users.bak", "");
   host.files.AddFile("/bbs/.USERS.DAT", "");
@@ -160,18 +201,88 @@ TEST_F(DosNamesTest, FindOrdinaryFilesSkipsEverythingButOrdinaryFiles) {
   host.files.AddDevice("/bbs/USERS.DEV");
   host.files.AddSymlink("/bbs/USERS.LNK", "USERS.DAT");
   host.files.AddSymlink("/bbs/USERS.BAD", "/nowhere");
-  EXPECT_EQ(FindOrdinaryFiles("\\BBS\\USERS.*"),
-            (std::vector<std::string>{"/bbs/USERS.DAT", "/bbs/USERS.LNK", "/bbs/users.bak"}));
-  EXPECT_EQ(FindOrdinaryFiles("\\bbs\\u?ers.dat"), (std::vector<std::string>{"/bbs/USERS.DAT"}));
-  EXPECT_EQ(FindOrdinaryFiles("\\BBS\\USERS.DAT"), (std::vector<std::string>{"/bbs/USERS.DAT"}));
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS\\USERS.DIR").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS\\USERS.DEV").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS\\USERS.BAD").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS\\.USERS.DAT").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS\\*.DIR").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\").empty());
-  EXPECT_TRUE(FindOrdinaryFiles("\\NODIR\\*.*").empty());
+  host.files.AddDirectory("/only/SUB.DIR");
+  host.files.AddSymlink("/only/link.dat", "/nowhere");
+  struct Case {
+    const char* dos_name;
+    const char* expected;
+  } cases[] = {
+      {"\\BBS\\USERS.*", "yes"},
+      {"\\bbs\\u?ers.dat", "yes"},
+      {"\\BBS\\USERS.DAT", "yes"},
+      {"\\BBS\\users.bak", "yes"},
+      {"\\BBS\\USERS.LNK", "yes"},
+      {"\\BBS\\USERS.DIR", "no"},
+      {"\\BBS\\USERS.DEV", "no"},
+      {"\\BBS\\USERS.BAD", "no"},
+      {"\\BBS\\.USERS.DAT", "no"},
+      {"\\BBS\\*.DIR", "no"},
+      {"\\BBS\\.*", "no"},
+      {"\\BBS", "no"},
+      {"\\", "no"},
+      {"\\NODIR\\*.*", "no"},
+      {"\\ONLY\\*.*", "no"},
+      {"\\BBS\\USERS.DAT\\X", "no"},
+      {"Q:\\USERS.DAT", "no"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Found(c.dos_name), c.expected) << c.dos_name;
+  }
+}
+
+TEST_F(DosNamesTest, FindOrdinaryFileNamesTheFileFound) {
+  host.files.AddFile("/bbs/USERS.DAT", "");
+  host.files.AddFile("/bbs/users.bak", "");
+  host.files.AddFile("/bbs/Users.b", "");
+  host.files.AddDirectory("/bbs/USERS.A");  // smaller, but no file
+  struct Case {
+    const char* dos_name;
+    const char* host_path;
+  } cases[] = {
+      {"\\bbs\\users.dat", "/bbs/USERS.DAT"},
+      {"\\BBS\\USERS.*", "/bbs/USERS.DAT"},
+      {"\\BBS\\*.B*", "/bbs/Users.b"},
+      {"\\BBS\\*.X", ""},
+  };
+  for (const Case& c : cases) {
+    bool found = false;
+    std::string host_path = "unchanged";
+    EXPECT_EQ(FindOrdinaryFile(c.dos_name, &found, &host_path), 0);
+    EXPECT_EQ(found, *c.host_path != '\0') << c.dos_name;
+    EXPECT_EQ(host_path, c.host_path) << c.dos_name;
+  }
+}
+
+TEST_F(DosNamesTest, FindOrdinaryFileReportsFailuresOtherThanAbsence) {
+  host.files.AddFile("/bbs/TARNOVEL.DAT", "");
+  host.files.AddFile("/bbs/data/USERS.DAT", "");
+  struct Case {
+    const char* what;
+    const char* dos_name;
+    Op op;
+    int nth;
+    int error;
+    const char* expected;
+  } cases[] = {
+      // Absence and refusal still mean no.
+      {"a refused search", "\\BBS\\TARNOVEL.DAT", Op::kStat, 1, EACCES, "no"},
+      {"a refused listing", "\\BBS\\*.DAT", Op::kScanDirectory, 1, EACCES, "no"},
+      {"a refused listing for a variant", "\\BBS\\tarnovel.dat", Op::kScanDirectory, 1, EACCES,
+       "no"},
+      // Everything else is a failure of its own, never "not found".
+      {"no descriptors to list with", "\\BBS\\tarnovel.dat", Op::kScanDirectory, 1, EMFILE, "#4"},
+      {"no descriptors for a pattern", "\\BBS\\*.DAT", Op::kScanDirectory, 1, ENFILE, "#4"},
+      {"an I/O error in the listing", "\\BBS\\*.DAT", Op::kScanEntry, 1, EIO, "#162"},
+      {"an I/O error at the name", "\\BBS\\TARNOVEL.DAT", Op::kStat, 1, EIO, "#162"},
+      {"an I/O error on the way", "\\BBS\\DATA\\USERS.DAT", Op::kStat, 2, EIO, "#162"},
+      {"no memory", "\\BBS\\TARNOVEL.DAT", Op::kStat, 1, ENOMEM, "#203"},
+      {"a stat of a match fails", "\\BBS\\T*.DAT", Op::kStat, 2, EIO, "#162"},
+  };
+  for (const Case& c : cases) {
+    host.files.FailNth(c.op, c.nth, c.error);
+    EXPECT_EQ(Found(c.dos_name), c.expected) << c.what;
+    EXPECT_EQ(Found(c.dos_name), "yes") << c.what << ", once the fault is gone";
+  }
 }
 
 TEST_F(DosNamesTest, FindWithoutWildcardsAgreesWithOpening) {
@@ -179,8 +290,8 @@ TEST_F(DosNamesTest, FindWithoutWildcardsAgreesWithOpening) {
   // would reach the directory, so no ordinary file is found.
   host.files.AddDirectory("/bbs/USERS.DAT");
   host.files.AddFile("/bbs/users.dat", "");
-  EXPECT_TRUE(FindOrdinaryFiles("\\BBS\\USERS.DAT").empty());
-  EXPECT_EQ(FindOrdinaryFiles("\\BBS\\users.dat"), (std::vector<std::string>{"/bbs/users.dat"}));
+  EXPECT_EQ(Found("\\BBS\\USERS.DAT"), "no");
+  EXPECT_EQ(Found("\\BBS\\users.dat"), "yes");
 }
 
 TEST_F(DosNamesTest, DosOpenReadOpensForReadingOnly) {

@@ -22,7 +22,8 @@ TEST(FailureNumbersTest, ErrnoTable) {
       {EDQUOT, FileOperation::kClose, 101}, {EROFS, FileOperation::kCreate, 150},
       {EIO, FileOperation::kWrite, 160},    {EIO, FileOperation::kRead, 161},
       {EIO, FileOperation::kClose, 162},    {EBADF, FileOperation::kRead, 162},
-      {EINVAL, FileOperation::kSeek, 162},
+      {EINVAL, FileOperation::kSeek, 162},  {EFBIG, FileOperation::kWrite, 101},
+      {ENXIO, FileOperation::kCreate, 152}, {ENOMEM, FileOperation::kOpen, 203},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureNumberFromErrno(c.error, c.operation), c.expected) << "errno " << c.error;

@@ -224,19 +224,35 @@ TEST_F(FakeFileSystemTest, SymlinksAreFollowedExceptWhereLinuxDoesNot) {
   EXPECT_EQ(fs.Contents("/real/data/NEW.DAT"), "made");
 }
 
-TEST_F(FakeFileSystemTest, ListDirectoryGivesOnlyDirectChildren) {
+TEST_F(FakeFileSystemTest, ScanDirectoryGivesOnlyDirectChildren) {
   fs.AddFile("/bbs/A.TXT", "");
   fs.AddFile("/bbs/sub/B.TXT", "");
+  fs.AddFile("/bbs/a.txt/inside", "");
   fs.AddFile("/bbs-other/C.TXT", "");
   std::vector<std::string> names;
-  ASSERT_EQ(fs.ListDirectory("/bbs", &names), 0);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "sub"}));
-  ASSERT_EQ(fs.ListDirectory("/", &names), 0);
-  std::sort(names.begin(), names.end());
+  auto collect = [&](std::string_view name) {
+    names.emplace_back(name);
+    return true;
+  };
+  ASSERT_EQ(fs.ScanDirectory("/bbs", collect), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "a.txt", "sub"}));
+  names.clear();
+  ASSERT_EQ(fs.ScanDirectory("/", collect), 0);
   EXPECT_EQ(names, (std::vector<std::string>{"bbs", "bbs-other", "home"}));
-  EXPECT_EQ(fs.ListDirectory("/bbs/A.TXT", &names), ENOTDIR);
-  EXPECT_EQ(fs.ListDirectory("/none", &names), ENOENT);
+  int visited = 0;
+  ASSERT_EQ(fs.ScanDirectory("/bbs", [&](std::string_view) { return ++visited < 2; }), 0);
+  EXPECT_EQ(visited, 2);
+  EXPECT_EQ(fs.ScanDirectory("/bbs/A.TXT", collect), ENOTDIR);
+  EXPECT_EQ(fs.ScanDirectory("/none", collect), ENOENT);
+  // Searchable but not listable; a failure in the middle of a listing.
+  fs.SetUnreadable("/bbs");
+  EXPECT_EQ(fs.ScanDirectory("/bbs", collect), EACCES);
+  platform::FileInfo info;
+  EXPECT_EQ(fs.Stat("/bbs/A.TXT", &info), 0);
+  names.clear();
+  fs.FailNth(Op::kScanEntry, 2, EIO);
+  EXPECT_EQ(fs.ScanDirectory("/", collect), EIO);
+  EXPECT_EQ(names, (std::vector<std::string>{"bbs"}));
 }
 
 TEST_F(FakeFileSystemTest, RenameReplacesFilesAndMovesDirectories) {

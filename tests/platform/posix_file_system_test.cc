@@ -108,16 +108,24 @@ TEST_F(PosixFileSystemTest, StatKindsAndErrors) {
   EXPECT_EQ(fs.CreateTruncate(dir, &handle), EISDIR);
 }
 
-TEST_F(PosixFileSystemTest, ListDirectoryAndLinks) {
+TEST_F(PosixFileSystemTest, ScanDirectoryAndLinks) {
   Put("A.TXT", "");
   std::filesystem::create_directory(Path("sub"));
   ASSERT_EQ(symlink("A.TXT", Path("link").c_str()), 0);
   std::vector<std::string> names;
-  ASSERT_EQ(fs.ListDirectory(dir, &names), 0);
+  auto collect = [&](std::string_view name) {
+    names.emplace_back(name);
+    return true;
+  };
+  ASSERT_EQ(fs.ScanDirectory(dir, collect), 0);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "link", "sub"}));
-  EXPECT_EQ(fs.ListDirectory(Path("A.TXT"), &names), ENOTDIR);
-  EXPECT_EQ(fs.ListDirectory(Path("none"), &names), ENOENT);
+  // The visitor ends the scan early.
+  int visited = 0;
+  ASSERT_EQ(fs.ScanDirectory(dir, [&](std::string_view) { return ++visited < 2; }), 0);
+  EXPECT_EQ(visited, 2);
+  EXPECT_EQ(fs.ScanDirectory(Path("A.TXT"), collect), ENOTDIR);
+  EXPECT_EQ(fs.ScanDirectory(Path("none"), collect), ENOENT);
 
   std::string target;
   ASSERT_EQ(fs.ReadLink(Path("link"), &target), 0);
@@ -161,4 +169,31 @@ TEST_F(PosixFileSystemTest, FullDeviceReportsNoSpace) {
 }
 
 }  // namespace
+TEST_F(PosixFileSystemTest, NoOpenWaitsForTheOtherEndOfAFifo) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  FileHandle handle = -1;
+  // Nobody writes: reading would wait, or see an empty file that is none.
+  EXPECT_EQ(fs.OpenRead(Path("fifo"), &handle), EACCES);
+  // Nobody reads: writing would wait for a reader.
+  EXPECT_EQ(fs.CreateTruncate(Path("fifo"), &handle), ENXIO);
+  // With a reader there, the bulletin goes into the pipe.
+  const int reader = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fs.CreateTruncate(Path("fifo"), &handle), 0);
+  std::size_t put = 0;
+  ASSERT_EQ(fs.Write(handle, "abc", 3, &put), 0);
+  EXPECT_EQ(put, 3u);
+  char buffer[8];
+  EXPECT_EQ(read(reader, buffer, sizeof buffer), 3);
+  EXPECT_EQ(fs.Close(handle), 0);
+  close(reader);
+}
+
+TEST_F(PosixFileSystemTest, SyncDirectory) {
+  Put("a.txt", "");
+  EXPECT_EQ(fs.SyncDirectory(dir), 0);
+  EXPECT_EQ(fs.SyncDirectory(Path("a.txt")), ENOTDIR);
+  EXPECT_EQ(fs.SyncDirectory(Path("none")), ENOENT);
+}
+
 }  // namespace platform

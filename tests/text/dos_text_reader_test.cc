@@ -72,6 +72,9 @@ TEST_F(DosTextReaderTest, LineRules) {
       {"long line is cut and skipped", a300 + "\r\nnext\r\n", {a255, "next|", "|"}},
       {"long LF line is cut and skipped", a300 + "\nnext\n", {a255, "next|", "|"}},
       {"1Ah after LF", "ab\n\x1A\ncd", {"ab|", "|"}},
+      {"1Ah in the skipped rest", a300 + "\x1A\r\nnext", {a255 + "|", "|"}},
+      {"long last line without end", "x\r\n" + a300, {"x", a255 + "|", "|"}},
+      {"line end right after 256", a255 + "b\rc", {a255, "c|"}},
       {"255 exactly", a255 + "\r\nnext", {a255, "next|"}},
       {"last line without end", "one\r\nlast", {"one", "last|", "|"}},
       {"empty file", "", {"|", "|"}},
@@ -143,6 +146,24 @@ TEST_F(DosTextReaderTest, LineEndSplitAcrossTheReadBuffer) {
                       "C";
   EXPECT_EQ(ReadFileLines(bytes, 3), (std::vector<std::string>{std::string(255, 'a'), "B|", "|"}));
   EXPECT_GE(host.files.Calls(Op::kRead), 2);
+}
+
+TEST_F(DosTextReaderTest, SkipsTheRestOfALineOverSeveralBuffers) {
+  const std::string long_line = std::string(300 * 1024, 'a');
+  const std::string a255(255, 'a');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", long_line + "\r\nnext\r\n", {a255, "next|"}},
+      {"LF", long_line + "\nnext", {a255, "next|"}},
+      {"1Ah", long_line + "\x1A\r\nnext", {a255 + "|", "|"}},
+      {"end of file", long_line, {a255 + "|", "|"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadFileLines(c.bytes, static_cast<int>(c.lines.size())), c.lines) << c.what;
+  }
 }
 
 TEST_F(DosTextReaderTest, ManyLinesOverSeveralBuffers) {

@@ -64,10 +64,10 @@ int PosixFileSystem::ReadLink(const std::string& path, std::string* target) {
   }
 }
 
-int PosixFileSystem::ListDirectory(const std::string& dir, std::vector<std::string>* names) {
+int PosixFileSystem::ScanDirectory(const std::string& dir,
+                                   FunctionRef<bool(std::string_view)> visit) {
   DIR* stream = opendir(dir.c_str());
   if (stream == nullptr) return errno;
-  names->clear();
   int error = 0;
   for (;;) {
     errno = 0;
@@ -77,18 +77,48 @@ int PosixFileSystem::ListDirectory(const std::string& dir, std::vector<std::stri
       break;
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names->emplace_back(entry->d_name);
+    if (!visit(entry->d_name)) break;
   }
   if (closedir(stream) != 0 && error == 0) error = errno;
   return error;
 }
 
 int PosixFileSystem::OpenRead(const std::string& path, FileHandle* handle) {
-  return OpenWith(path, O_RDONLY, 0, handle);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, and a
+  // regular file reads the same either way.
+  FileHandle fd = -1;
+  if (int error = OpenWith(path, O_RDONLY | O_NONBLOCK, 0, &fd)) return error;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
+    close(fd);
+    return error;
+  }
+  // A FIFO or socket gives bytes only while something writes to it: a read
+  // could wait for ever, or see nothing and take that as an empty file.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    close(fd);
+    return EACCES;
+  }
+  *handle = fd;
+  return 0;
 }
 
 int PosixFileSystem::CreateTruncate(const std::string& path, FileHandle* handle) {
-  return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, handle);
+  // O_NONBLOCK: a FIFO nobody reads fails with ENXIO instead of waiting.
+  FileHandle fd = -1;
+  if (int error = OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666, &fd)) {
+    return error;
+  }
+  // Writes then wait as usual (a pipe whose reader is slow).
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int error = errno;
+    close(fd);
+    return error;
+  }
+  *handle = fd;
+  return 0;
 }
 
 int PosixFileSystem::CreateExclusive(const std::string& path, FileHandle* handle) {
@@ -172,6 +202,14 @@ int PosixFileSystem::Close(FileHandle handle) {
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& dir) {
+  FileHandle fd = -1;
+  if (int error = OpenWith(dir, O_RDONLY | O_DIRECTORY, 0, &fd)) return error;
+  int error = Sync(fd);
+  close(fd);
+  return error;
 }
 
 int PosixFileSystem::Remove(const std::string& path) {

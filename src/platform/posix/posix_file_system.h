@@ -17,7 +17,7 @@ class PosixFileSystem : public FileSystem {
 
   int Stat(const std::string& path, FileInfo* info) override;
   int ReadLink(const std::string& path, std::string* target) override;
-  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override;
+  int ScanDirectory(const std::string& dir, FunctionRef<bool(std::string_view)> visit) override;
   int OpenRead(const std::string& path, FileHandle* handle) override;
   int CreateTruncate(const std::string& path, FileHandle* handle) override;
   int CreateExclusive(const std::string& path, FileHandle* handle) override;
@@ -32,6 +32,7 @@ class PosixFileSystem : public FileSystem {
   bool MayCreateIn(const std::string& dir) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
+  int SyncDirectory(const std::string& dir) override;
 };
 
 }  // namespace platform

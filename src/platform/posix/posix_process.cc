@@ -53,6 +53,10 @@ void PosixProcess::InstallBreakHandler() {
   // A reader that goes away (tnbul | head, a FIFO bulletin) must give a
   // failed write that the run reports, not a silent death by SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit (ulimit -f) a write must fail with EFBIG, which
+  // the run reports as a full disk, not kill the run with its temporary
+  // file left behind.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool PosixProcess::BreakRequested() { return break_flag != 0; }

@@ -1,0 +1,188 @@
+// Runs under the limits a host may set, and in directories a service
+// account may meet: few file descriptors, a file-size limit, names at the
+// length limit, directories that may be searched but not listed, and the
+// directory sync that makes a replaced bulletin survive a power cut.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "faults/fault_case.h"
+
+namespace faults {
+namespace {
+
+using B = Bulletin;
+
+TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
+  // Descriptors 0-2 are taken; RunConfig holds 3 for the whole run, USERS.DAT
+  // 4 from the pass on. Each limit fails the next open: no file is taken
+  // for missing, no pair skipped.
+  const std::vector<FaultCase> cases = {
+      {"ulimit -n 4: TARNOVEL.DAT",
+       [](Workspace&) {},
+       4,
+       "0002",
+       B::kPrevious,
+       B::kPrevious,
+       false,
+       {},
+       "ulimit -n 4"},
+      {"ulimit -n 5: CONFRENC.DAT",
+       [](Workspace&) {},
+       4,
+       "0003",
+       B::kPrevious,
+       B::kPrevious,
+       false,
+       {},
+       "ulimit -n 5"},
+      // The first bulletin replaces one; the second, a new name, needs a
+      // listing of BULLETIN for its other spellings while its template is open.
+      {"ulimit -n 6: the second bulletin",
+       [](Workspace&) {},
+       4,
+       "0005",
+       B::kBaseline,
+       B::kPrevious,
+       false,
+       {},
+       "ulimit -n 6"},
+      {"ulimit -n 7: enough",
+       [](Workspace&) {},
+       0,
+       "",
+       B::kBaseline,
+       B::kBaseline,
+       false,
+       {},
+       "ulimit -n 7"},
+  };
+  for (const FaultCase& fault : cases) RunFaultCase(fault);
+}
+
+TEST(LimitsTest, AFileSizeLimitIsADiskFull) {
+  // 1 KiB blocks: the bulletin of about 300 KiB passes the limit of 100.
+  std::string big;
+  for (int i = 0; i < 1200; ++i) big += std::string(250, 'x') + "~PN01\r\n";
+  RunFaultCase({"ulimit -f 100",
+                [big](Workspace& w) { w.Write("TEMPLATES/POST.TPL", big); },
+                101,
+                "0005",
+                B::kPrevious,
+                B::kPrevious,
+                false,
+                {},
+                "ulimit -f 100"});
+}
+
+TEST(LimitsTest, NamesAtTheLengthLimit) {
+  // A line of RunConfig holds 255 characters, so with the one-letter
+  // template T the longest bulletin name is 253: its temporary name must
+  // still fit into 255 bytes.
+  for (const std::size_t length : {std::size_t{241}, std::size_t{242}, std::size_t{253}}) {
+    SCOPED_TRACE(length);
+    Workspace workspace;
+    const std::string name = std::string(length - 4, 'L') + ".TXT";
+    workspace.Write("T", "~PN01 ~PP01\r\n");
+    workspace.Write("RUN.CFG", "s10&ca\r\nBOARD\r\nT " + name + "\r\n");
+    workspace.TakeSnapshot();
+    const RunResult result = workspace.Run({"RUN.CFG"});
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(workspace.Read(name), "Anna Karenina 70\r\n");
+    workspace.ExpectNothingLost();
+  }
+}
+
+TEST(LimitsTest, DirectoriesThatMayBeSearchedButNotListed) {
+  // A service account's board: its directories may be entered but not
+  // read (owner -wx), the bulletins' directory written but not read. Every
+  // name the run uses is spelled as on the disk, so no listing is needed.
+  // As root every directory may be read, so the run is made as 65534.
+  const bool as_nobody = geteuid() == 0;
+  if (as_nobody && !CanRunAsNobody()) GTEST_SKIP() << "root without setpriv";
+  RunFaultCase({"search-only directories",
+                [](Workspace& w) {
+                  for (const char* dir : {"BOARD", "TEMPLATES"}) {
+                    ASSERT_EQ(chmod(w.Path(dir).c_str(), 0311), 0) << dir;
+                  }
+                  ASSERT_EQ(chmod(w.Path("BULLETIN").c_str(), 0300), 0);
+                  ASSERT_EQ(chmod(w.dir().c_str(), 0311), 0);
+                },
+                0, "", B::kBaseline, B::kBaseline, as_nobody});
+}
+
+TEST(LimitsTest, FifosNeverMakeTheRunWait) {
+  // Nobody writes to the FIFO or reads from it: each run would have waited
+  // for ever (the test's own time limit would end it).
+  auto fifo = [](Workspace& w, const std::string& relative) {
+    ASSERT_EQ(unlink(w.Path(relative).c_str()) == 0 || errno == ENOENT, true);
+    ASSERT_EQ(mkfifo(w.Path(relative).c_str(), 0644), 0);
+  };
+  const std::vector<FaultCase> cases = {
+      {"USERS.DAT a FIFO", [fifo](Workspace& w) { fifo(w, "BOARD/USERS.DAT"); }, 5, "0002",
+       B::kPrevious, B::kPrevious},
+      {"the bulletin a FIFO", [fifo](Workspace& w) { fifo(w, "BULLETIN/CALL.TXT"); }, 152, "0005",
+       B::kBaseline, B::kPrevious},
+      // Never found as files: the help screen, or the pair skipped.
+      {"TARNOVEL.DAT a FIFO", [fifo](Workspace& w) { fifo(w, "BOARD/TARNOVEL.DAT"); }, 1,
+       "Couldn't find BOARD\\TARNOVEL.DAT", B::kPrevious, B::kPrevious},
+      {"a template a FIFO", [fifo](Workspace& w) { fifo(w, "TEMPLATES/CALL.TPL"); }, 0, "",
+       B::kBaseline, B::kPrevious},
+  };
+  for (const FaultCase& fault : cases) RunFaultCase(fault);
+}
+
+// The lines of a trace file.
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(LimitsTest, TheDirectoryIsSyncedAfterTheRename) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
+  Workspace workspace;
+  workspace.TakeSnapshot();
+  const std::string trace = workspace.Path("trace.txt");
+  // strace runs the program itself; the trace is read afterwards.
+  const RunResult result =
+      RunProcess({"/usr/bin/strace", "-f", "-qq", "-o", trace, "-e",
+                  "trace=openat,rename,renameat,renameat2,fsync", TNBUL_BINARY, "RUN.CFG"},
+                 {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + workspace.dir() + "/BOARD"},
+                 workspace.dir(), 30);
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+  const std::vector<std::string> lines = Lines(trace);
+  // For each bulletin: the rename into BULLETIN/, then BULLETIN/ opened and
+  // its descriptor synced.
+  int synced = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("rename") == std::string::npos ||
+        lines[i].find("BULLETIN/") == std::string::npos) {
+      continue;
+    }
+    std::string fd;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      const std::string& line = lines[j];
+      if (fd.empty() && line.find("openat(") != std::string::npos &&
+          line.find("\"BULLETIN/\"") != std::string::npos &&
+          line.find("O_DIRECTORY") != std::string::npos) {
+        fd = line.substr(line.rfind("= ") + 2);
+      } else if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos) {
+        ++synced;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(synced, 2) << "each of the two renames is followed by a sync of its directory";
+  workspace.ExpectNothingLost();
+}
+
+}  // namespace
+}  // namespace faults
