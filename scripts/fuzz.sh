@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-25}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(acs_fuzz expand_fuzz text_reader_fuzz run_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(acs_fuzz expand_fuzz text_reader_fuzz run_fuzz view_fuzz)
 
 scripts/ensure_deps.sh clang
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
