@@ -13,6 +13,9 @@ class Process {
   virtual bool StdoutIsTerminal() = 0;
   // Writes bytes to standard output, all of them (retrying short writes).
   virtual void WriteStdout(std::string_view bytes) = 0;
+  // The errno value of the first write to standard output that failed, or
+  // 0: a program whose output is its product reports it.
+  virtual int StdoutError() = 0;
   // Writes bytes to standard error, all of them.
   virtual void WriteStderr(std::string_view bytes) = 0;
   // Reads up to n bytes of standard input; *got is 0 at its end. Returns 0

@@ -155,6 +155,12 @@ int RunViewer(const std::vector<std::string>& args) {
     console::AppendHtmlEnd(&html);
     platform::Proc().WriteStdout(html);
   }
+  // A page cut short on a full disk is no page.
+  const int write_error = platform::Proc().StdoutError();
+  if (write_error != 0) {
+    Complain("standard output: " + ErrnoText(write_error));
+    return 1;
+  }
   return status;
 }
 

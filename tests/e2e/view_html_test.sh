@@ -32,6 +32,13 @@ tidy -q -e "$work/chart.html" 2>"$work/tidy.txt" || fail "tidy: $(cat "$work/tid
 grep -Eiq '<(link|script|img|iframe)|src=|href=|url\(|@import' "$work/chart.html" &&
   fail "the page refers to something outside it"
 
+# A page that cannot be written whole is a failure, named.
+if "$viewer" --html "$work/chart.bul" >/dev/full 2>"$work/full.err"; then
+  fail "writing the page to /dev/full succeeded"
+fi
+[ "$(cat "$work/full.err")" = "tnbul-view: standard output: No space left on device" ] ||
+  fail "writing to /dev/full said: $(cat "$work/full.err")"
+
 chromium_shot "$work/chart.html" "$work/chart.png" 820 900
 # The 16 foregrounds as full blocks (row 2, the first cell of each pair),
 # the 8 backgrounds as blanks (row 3), and a few cells of row 4.

@@ -17,6 +17,7 @@ class FakeProcess : public platform::Process {
  public:
   bool StdoutIsTerminal() override { return is_terminal; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes.append(bytes); }
+  int StdoutError() override { return stdout_error; }
   void WriteStderr(std::string_view bytes) override { stderr_bytes.append(bytes); }
   // Hands out stdin_bytes in pieces of at most stdin_piece bytes, as a pipe
   // does; stdin_error fails the read instead.
@@ -46,6 +47,7 @@ class FakeProcess : public platform::Process {
   std::size_t stdin_offset = 0;
   std::size_t stdin_piece = 4096;
   int stdin_error = 0;
+  int stdout_error = 0;  // what StdoutError reports
 };
 
 }  // namespace fakes

@@ -188,6 +188,13 @@ TEST_F(ViewTest, HtmlIsNotWrittenWhenAFileIsMissing) {
   EXPECT_EQ(Err(), "tnbul-view: /b/MISSING.TXT: No such file or directory\n");
 }
 
+TEST_F(ViewTest, AFailedWriteOfTheOutputIsReported) {
+  host.files.AddFile("/b/ONE.TXT", "one\r\n");
+  host.process.stdout_error = ENOSPC;
+  EXPECT_EQ(Run({"--html", "/b/ONE.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: standard output: No space left on device\n");
+}
+
 TEST_F(ViewTest, HelpAndBadCommandLines) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_EQ(Out(), kViewUsage);

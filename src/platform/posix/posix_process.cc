@@ -13,23 +13,33 @@ volatile sig_atomic_t break_flag = 0;
 
 void OnInterrupt(int) { break_flag = 1; }
 
-void WriteAll(int fd, std::string_view bytes) {
+int stdout_error = 0;
+
+// Returns 0 or the errno value of the failure.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere left to report it
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 }  // namespace
 
 bool PosixProcess::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-void PosixProcess::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+void PosixProcess::WriteStdout(std::string_view bytes) {
+  const int error = WriteAll(STDOUT_FILENO, bytes);
+  if (error != 0 && stdout_error == 0) stdout_error = error;
+}
 
+int PosixProcess::StdoutError() { return stdout_error; }
+
+// Nowhere is left to report a failure here.
 void PosixProcess::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
 int PosixProcess::ReadStdin(void* buffer, std::size_t n, std::size_t* got) {

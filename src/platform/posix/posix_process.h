@@ -8,6 +8,7 @@ class PosixProcess : public Process {
  public:
   bool StdoutIsTerminal() override;
   void WriteStdout(std::string_view bytes) override;
+  int StdoutError() override;
   void WriteStderr(std::string_view bytes) override;
   int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override;
   void InstallBreakHandler() override;
