@@ -34,9 +34,9 @@ struct BoardFile {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The output ends in "Runtime error NNN at SSSS:OOOO.\r\n" with NNN the code.
+// The output ends in "Runtime error NNN at SSSS:OOOO.\n" with NNN the code.
 bool ReportsFailure(const std::string& out, int code) {
-  const std::string tail = ".\r\n";
+  const std::string tail = ".\n";
   const std::size_t line = out.rfind("Runtime error ");
   if (line == std::string::npos || out.size() - line != 14 + 3 + 4 + 9 + tail.size()) return false;
   const std::string number = out.substr(line + 14, 3);

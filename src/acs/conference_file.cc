@@ -23,22 +23,23 @@ bbsdata::ConferenceRecordBytes conference_record{};
 CompiledConferences conference_entries;
 
 // One record from the current position; a short file is failure 100.
-void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordBytes* record) {
+void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordBytes* record,
+                      const text::ShortString& name) {
   std::size_t total = 0;
   while (total < record->size()) {
     std::size_t got = 0;
     int error =
         platform::Files().Read(handle, record->data() + total, record->size() - total, &got);
     if (error != 0) {
-      failure::StopOnFailure(
+      failure::StopOnFileFailure(
           platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
-          kReadConferenceRecordSite);
+          kReadConferenceRecordSite, name.view());
     }
     if (got == 0) break;
     total += got;
   }
   if (total < record->size()) {
-    failure::StopOnFailure(platform::kShortRecordRead, kReadConferenceRecordSite);
+    failure::StopOnFileFailure(platform::kShortRecordRead, kReadConferenceRecordSite, name.view());
   }
 }
 
@@ -51,14 +52,15 @@ const CompiledConferences* CompiledConferencesOfRun() {
       conference_answer = Answer::kNoFile;
     } else {
       platform::FileHandle handle = -1;
-      failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite);
+      failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite,
+                            name.view());
       bbsdata::ConferenceRecordBytes& record = conference_record;
-      ReadRecordOrStop(handle, &record);
+      ReadRecordOrStop(handle, &record, name);
       int error = platform::Files().Close(handle);
       if (error != 0) {
-        failure::StopOnFailure(
+        failure::StopOnFileFailure(
             platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
-            kCloseConferenceFileSite);
+            kCloseConferenceFileSite, name.view());
       }
       for (std::size_t entry = 0; entry < conference_entries.size(); ++entry) {
         const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);

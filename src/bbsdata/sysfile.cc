@@ -23,22 +23,25 @@ void ReadSystemRecord() {
   // Opened read-only: the board's live file is never held for writing, and a
   // read-only TARNOVEL.DAT is read like any other.
   platform::FileHandle handle = -1;
-  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenSystemFileSite);
+  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenSystemFileSite,
+                        name.view());
 
   std::size_t got = 0;
   int error = platform::Files().ReadAt(handle, 0, SystemRecord.data(), SystemRecord.size(), &got);
   if (error != 0) {
-    failure::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
-                           kReadSystemRecordSite);
+    failure::StopOnFileFailure(
+        platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
+        kReadSystemRecordSite, name.view());
   }
   if (got < SystemRecord.size()) {
-    failure::StopOnFailure(platform::kShortRecordRead, kReadSystemRecordSite);
+    failure::StopOnFileFailure(platform::kShortRecordRead, kReadSystemRecordSite, name.view());
   }
 
   error = platform::Files().Close(handle);
   if (error != 0) {
-    failure::StopOnFailure(platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
-                           kCloseSystemFileSite);
+    failure::StopOnFileFailure(
+        platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
+        kCloseSystemFileSite, name.view());
   }
 }
 

@@ -51,8 +51,11 @@ volatile std::size_t RecordCopySize = kUserRecordSize;
 std::uint32_t BlockFirst = 0;    // record index of Block's first record
 std::uint32_t BlockRecords = 0;  // whole records in Block that the pass may use
 
+text::ShortString UserFileName() { return DataDir(SystemRecord) + "USERS.DAT"; }
+
 [[noreturn]] void StopOnErrno(int error, platform::FileOperation operation, failure::Site site) {
-  failure::StopOnFailure(platform::FailureNumberFromErrno(error, operation), site);
+  failure::StopOnFileFailure(platform::FailureNumberFromErrno(error, operation), site,
+                             UserFileName().view());
 }
 
 }  // namespace
@@ -60,11 +63,12 @@ std::uint32_t BlockRecords = 0;  // whole records in Block that the pass may use
 void OpenUserFile() {
   // A second open without a close would leak the first handle; drop it.
   if (UserFileOpen) CloseUserFile();
-  text::ShortString name = DataDir(SystemRecord) + "USERS.DAT";
+  text::ShortString name = UserFileName();
   // Opened read-only: the program never writes the user file, and a
   // read-only USERS.DAT (or one another program holds) must still be read.
   platform::FileHandle handle = -1;
-  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenUserFileSite);
+  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenUserFileSite,
+                        name.view());
   UserFile = handle;
   UserFileOpen = true;
   UserIndex = 0;
@@ -74,7 +78,8 @@ void OpenUserFile() {
 }
 
 std::uint32_t UserRecordCount() {
-  if (!UserFileOpen) failure::StopOnFailure(platform::kFileNotOpen, kSizeUserFileSite);
+  if (!UserFileOpen)
+    failure::StopOnFileFailure(platform::kFileNotOpen, kSizeUserFileSite, UserFileName().view());
   platform::FileInfo info;
   int error = platform::Files().StatHandle(UserFile, &info);
   if (error != 0) StopOnErrno(error, platform::FileOperation::kSize, kSizeUserFileSite);
@@ -138,7 +143,8 @@ void LoadUser(std::int32_t index) {
     // its size was taken gets the answer a fresh size query gives: past the
     // end nothing changes. Otherwise the record is cut short.
     if (index >= 0 && static_cast<std::uint32_t>(index) >= UserRecordCount()) return;
-    failure::StopOnFailure(platform::kShortRecordRead, kReadUserRecordSite);
+    failure::StopOnFileFailure(platform::kShortRecordRead, kReadUserRecordSite,
+                               UserFileName().view());
   }
   UserIndex = static_cast<std::int32_t>(record);
   std::memcpy(CurrentUser.data(), bytes, RecordCopySize);

@@ -42,9 +42,9 @@ const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 // effect only after a console write, and the console is written only once
 // the bulletin is complete and renamed.)
 [[noreturn]] void StopWritingBulletin(BulletinFile& bulletin, std::uint8_t number,
-                                      failure::Site site) {
+                                      failure::Site site, const text::ShortString& name) {
   bulletin.Abandon();
-  failure::StopOnFailure(number, site);
+  failure::StopOnFileFailure(number, site, name.view());
 }
 
 // The bulletin being written, for the exit cleanup: a failure below the
@@ -63,7 +63,7 @@ void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files
   const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
   for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
                                         data_dir + "CONFRENC.DAT", config_name}) {
-    failure::CheckFailure(files->Add(name), kLookUpRunFile);
+    failure::CheckFailure(files->Add(name), kLookUpRunFile, name.view());
   }
 }
 
@@ -73,31 +73,33 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   // fixed buffer.
   text::DosTextReader template_file;
   BulletinFile bulletin;
-  failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate);
+  failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate,
+                        template_name.view());
   // A failed create has already cleaned up after itself.
   if (std::uint8_t number = bulletin.Create(output_name.view(), run_files)) {
     if (const ProtectedFile* file = bulletin.Refused()) {
       console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
                           "\r\n");
+      failure::StopOnFailure(number, kCreateBulletin);
     }
-    failure::StopOnFailure(number, kCreateBulletin);
+    failure::StopOnFileFailure(number, kCreateBulletin, output_name.view());
   }
   pending_bulletin = &bulletin;
   failure::SetExitCleanup(AbandonPendingBulletin);
   for (;;) {
     bool at_end = false;
     if (std::uint8_t number = template_file.AtEnd(&at_end))
-      StopWritingBulletin(bulletin, number, kReadTemplate);
+      StopWritingBulletin(bulletin, number, kReadTemplate, template_name);
     if (at_end) break;
     text::ShortString line;
     if (std::uint8_t number = template_file.ReadLine(&line))
-      StopWritingBulletin(bulletin, number, kReadTemplate);
+      StopWritingBulletin(bulletin, number, kReadTemplate, template_name);
     // A failed write has already removed the temporary file.
-    failure::CheckFailure(bulletin.WriteLine(ExpandLine(line)), kWriteBulletin);
+    failure::CheckFailure(bulletin.WriteLine(ExpandLine(line)), kWriteBulletin, output_name.view());
   }
   if (std::uint8_t number = template_file.Close())
-    StopWritingBulletin(bulletin, number, kCloseTemplate);
-  failure::CheckFailure(bulletin.Commit(), kCloseBulletin);
+    StopWritingBulletin(bulletin, number, kCloseTemplate, template_name);
+  failure::CheckFailure(bulletin.Commit(), kCloseBulletin, output_name.view());
   failure::SetExitCleanup(nullptr);
   pending_bulletin = nullptr;
 }
@@ -109,10 +111,10 @@ void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString&
   ProtectRunFiles(config_name, &run_files);
   for (;;) {
     bool at_end = false;
-    failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig);
+    failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig, run_config.name());
     if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig);
+    failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig, run_config.name());
     line = NormalisePairLine(line);
     if (line.empty() || line[0] == ';') continue;
     const std::size_t blank = line.view().find(' ');

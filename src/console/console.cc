@@ -126,6 +126,8 @@ void CheckKeyboardBreak() {
 
 void SetBreakHandler(void (*handler)()) { state.break_handler = handler; }
 
+bool OnTerminal() { return state.on_terminal; }
+
 void FlushConsole() {
   if (state.on_terminal && !state.stopped && (the_screen.changed || state.bell_pending)) Draw();
 }

@@ -57,6 +57,10 @@ void AfterConsoleWrite();
 void CheckKeyboardBreak();
 void SetBreakHandler(void (*handler)());
 
+// True when the console draws on a terminal; false when it writes a
+// transcript at the end (standard output not a terminal, or TERM=dumb).
+bool OnTerminal();
+
 // Draws everything that is pending now (ignores the 30 ms pacing).
 void FlushConsole();
 // The last step of every way out: final flush, colours reset, cursor shown

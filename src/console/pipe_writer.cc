@@ -30,4 +30,17 @@ void WritePipedAt(std::uint8_t column, std::uint8_t row, const text::ShortString
   WritePiped(text);
 }
 
+void WriteLiteral(std::string_view text) {
+  // A bar that ends a text opens no PipeCode, so cutting the text after each
+  // bar shows it as it is; pieces are also cut to what a ShortString holds.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t bar = text.find('|', i);
+    std::size_t end = bar == std::string_view::npos ? text.size() : bar + 1;
+    if (end - i > text::ShortString::kCapacity) end = i + text::ShortString::kCapacity;
+    WritePiped(text::ShortString(text.substr(i, end - i)));
+    i = end;
+  }
+}
+
 }  // namespace console

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_string.h"
 
@@ -11,5 +12,8 @@ namespace console {
 
 void WritePiped(const text::ShortString& text);
 void WritePipedAt(std::uint8_t column, std::uint8_t row, const text::ShortString& text);
+// Writes text exactly as it is, bars followed by digits included, and of any
+// length (a file name, a host path), in CurrentAttribute.
+void WriteLiteral(std::string_view text);
 
 }  // namespace console

@@ -54,9 +54,7 @@ std::string WhereOnHost(std::string_view dos_name) {
     return std::string("drive ") + reach.unmapped_drive + ": is not mapped; set " +
            platform::DriveVariable(reach.unmapped_drive);
   }
-  if (reach.host_path == ".")
-    return "not there; the name gets no further than the current directory";
-  return "not there; the name gets as far as " + reach.host_path;
+  return "not there: no " + reach.missing;
 }
 
 std::string RunStops(std::uint8_t number) {
@@ -271,10 +269,10 @@ void ReportPairs(Report* report, int* named, int* written) {
   std::map<std::string, int> bulletins_seen;
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
-    failure::CheckFailure(RunConfig.AtEnd(&at_end), kReadPairLine);
+    failure::CheckFailure(RunConfig.AtEnd(&at_end), kReadPairLine, ConfigName.view());
     if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(RunConfig.ReadLine(&line), kReadPairLine);
+    failure::CheckFailure(RunConfig.ReadLine(&line), kReadPairLine, ConfigName.view());
     line = bulletin::NormalisePairLine(line);
     if (line.empty() || line[0] == ';') continue;
     const std::size_t blank = line.view().find(' ');

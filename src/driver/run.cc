@@ -11,6 +11,7 @@
 #include "driver/command_line.h"
 #include "failure/failure.h"
 #include "platform/host.h"
+#include "platform/name_reach.h"
 #include "stats/build.h"
 #include "stats/rank.h"
 #include "text/text.h"
@@ -35,19 +36,29 @@ void OnKeyboardBreak() { failure::EndRun(255); }
 
 }  // namespace
 
+// Below a "Couldn't find" message: which variable to set when the name's
+// drive letter has no mapping; else nothing.
+text::ShortString DriveHint(const text::ShortString& name) {
+  const platform::NameReach reach = platform::ReachOf(name.view());
+  if (reach.unmapped_drive == 0) return "";
+  return text::ShortString("\r\n|03            drive ") + std::string(1, reach.unmapped_drive) +
+         ": is not mapped; set " + platform::DriveVariable(reach.unmapped_drive) +
+         " to its host directory";
+}
+
 void CheckCommandLine(int argc, const char* const* argv) {
   // Linux hands over argv ready split: each entry is one argument.
   if (argc != 2) failure::FatalError(kErrorPrefix + "Invalid number of command line parameters");
   ConfigName = text::RemoveChar(text::UpperCase(text::ShortString(argv[1])), ' ');
   if (!bbsdata::FileExists(ConfigName))
-    failure::FatalError(kErrorPrefix + "Couldn't find " + ConfigName);
+    failure::FatalError(kErrorPrefix + "Couldn't find " + ConfigName + DriveHint(ConfigName));
 }
 
 bool ReadRunConfigHead() {
-  failure::CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig);
-  failure::CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1);
+  failure::CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig, ConfigName.view());
+  failure::CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1, ConfigName.view());
   text::ShortString line2;
-  failure::CheckFailure(RunConfig.ReadLine(&line2), kReadLine2);
+  failure::CheckFailure(RunConfig.ReadLine(&line2), kReadLine2, ConfigName.view());
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
   if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
   return !line2.empty();
@@ -56,7 +67,8 @@ bool ReadRunConfigHead() {
 void LoadConfiguration() {
   ReadRunConfigHead();
   if (!bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT")) {
-    failure::FatalError(kErrorPrefix + "Couldn't find " + bbsdata::HomeDir + "TARNOVEL.DAT");
+    const text::ShortString name = bbsdata::HomeDir + "TARNOVEL.DAT";
+    failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
   }
   bbsdata::ReadSystemRecord();
   bbsdata::OpenUserFile();
@@ -64,7 +76,7 @@ void LoadConfiguration() {
 
 void CloseRunFiles() {
   bbsdata::CloseUserFile();
-  failure::CheckFailure(RunConfig.Close(), kCloseRunConfig);
+  failure::CheckFailure(RunConfig.Close(), kCloseRunConfig, ConfigName.view());
 }
 
 void RunProgram(int argc, const char* const* argv) {

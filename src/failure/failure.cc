@@ -54,7 +54,8 @@ void StopOnFailure(std::uint8_t number, Site site) {
   AppendHex4(static_cast<std::uint16_t>(site.subsystem), &line);
   line.push_back(':');
   AppendHex4(site.call, &line);
-  line += ".\r\n";
+  // The transcript off a terminal has LF line ends throughout.
+  line += console::OnTerminal() ? ".\r\n" : ".\n";
   platform::Proc().WriteStdout(line);
   platform::Proc().Exit(number);
   std::abort();  // Exit never returns; the compiler cannot see through the seam

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "text/short_string.h"
 
@@ -41,6 +43,22 @@ struct Site {
 // Calls StopOnFailure when number is not 0.
 inline void CheckFailure(std::uint8_t number, Site site) {
   if (number != 0) StopOnFailure(number, site);
+}
+
+// StopOnFailure for an operation on a file: first a line on the console, in
+// the style of the other error messages, that says what failed and on which
+// file, by the name the program used and the host path it reached:
+// "Path not found: C:\BBS\TXT\TOP.TXT (/srv/bbs-c/BBS/TXT)". The report line
+// stays the last line of the output.
+[[noreturn]] void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name);
+
+// The words of that line, without colours: "Path not found: NAME (PATH)",
+// or for a drive without a mapping "... (drive C: is not mapped; set
+// TNBUL_DRIVE_C to its host directory)".
+std::string FileFailureText(std::uint8_t number, std::string_view dos_name);
+
+inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_name) {
+  if (number != 0) StopOnFileFailure(number, site, dos_name);
 }
 
 // A step that the early ends (FatalError, StopOnFailure, a keyboard break)

@@ -4,6 +4,17 @@
 #include "platform/host.h"
 
 namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir == ".") return std::string(name);
+  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+}  // namespace
 
 std::string DriveVariable(char letter) { return std::string("TNBUL_DRIVE_") + letter; }
 
@@ -11,8 +22,8 @@ NameReach ReachOf(std::string_view dos_name) {
   NameReach reach;
   std::string host;
   if (ResolveExisting(dos_name, &host) == 0) {
-    reach.host_path = host;
     reach.whole = true;
+    reach.host_path = host;
     return reach;
   }
   std::size_t start = 0;
@@ -27,30 +38,26 @@ NameReach ReachOf(std::string_view dos_name) {
       start = 2;
     }
   }
-  // Shorter and shorter leading parts, each ending before a separator.
-  std::string_view part = dos_name;
-  for (;;) {
-    const std::size_t cut = part.find_last_of("\\/");
-    if (cut == std::string_view::npos || cut < start) break;
-    part = part.substr(0, cut);
-    std::string_view tried = part;
-    std::string with_root;
-    if (tried.size() == start) {
-      // The drive or the root itself.
-      with_root.assign(dos_name.data(), start);
-      with_root.push_back('\\');
-      tried = with_root;
-    }
-    if (ResolveExisting(tried, &host) == 0) {
-      reach.host_path = host;
-      return reach;
-    }
-    if (tried.size() <= start + 1) break;
+  // Where the name starts: the drive, the root or the current directory.
+  std::string base(dos_name.substr(0, start));
+  if (start < dos_name.size() && IsSeparator(dos_name[start])) base.push_back('\\');
+  if (ResolveExisting(base, &reach.host_path) != 0) {
+    reach.missing = reach.host_path;
+    return reach;
   }
-  if (start == 0 && (dos_name.empty() || (dos_name[0] != '\\' && dos_name[0] != '/'))) {
-    reach.host_path = ".";  // a relative name starts from the current directory
-  } else if (start == 2 && ResolveExisting(dos_name.substr(0, 2), &host) == 0) {
+  // One component more at a time, while the leading part exists.
+  std::size_t pos = start;
+  for (;;) {
+    while (pos < dos_name.size() && IsSeparator(dos_name[pos])) ++pos;
+    if (pos >= dos_name.size()) break;
+    std::size_t end = pos;
+    while (end < dos_name.size() && !IsSeparator(dos_name[end])) ++end;
+    if (ResolveExisting(dos_name.substr(0, end), &host) != 0) {
+      reach.missing = Join(reach.host_path, dos_name.substr(pos, end - pos));
+      break;
+    }
     reach.host_path = host;
+    pos = end;
   }
   return reach;
 }

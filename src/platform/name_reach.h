@@ -1,6 +1,7 @@
 // How far a DOS name gets on the host, to explain a failure: the host path
-// of the longest leading part of the name that exists, and the drive letter
-// when the name's drive has no mapping.
+// of the longest leading part of the name that exists, the host path that
+// was looked for and is not there, and the drive letter when the name's
+// drive has no mapping.
 #pragma once
 
 #include <string>
@@ -9,11 +10,13 @@
 namespace platform {
 
 struct NameReach {
-  // The host path of the whole name when it exists, else of the deepest
-  // directory on its way that does ("." for the current directory); empty
-  // when not even the start of the name exists (an unmapped drive).
+  bool whole = false;  // the whole name exists (host_path is its path)
+  // The deepest part of the name that exists ("." for the current
+  // directory); empty for an unmapped drive.
   std::string host_path;
-  bool whole = false;       // the whole name exists
+  // The first part that is not there, as a host path: host_path and the
+  // next component of the name as written ("/srv/bbs-c/BBS/TXT").
+  std::string missing;
   char unmapped_drive = 0;  // 'C' when C: has no TNBUL_DRIVE_C
 };
 

@@ -22,6 +22,7 @@ std::uint8_t DosTextReader::Open(std::string_view dos_name) {
   platform::FileHandle handle;
   if (std::uint8_t failure = platform::DosOpenRead(dos_name, &handle)) return failure;
   handle_ = handle;
+  name_.assign(dos_name);
   open_ = true;
   from_memory_ = false;
   file_done_ = false;
@@ -36,6 +37,7 @@ std::uint8_t DosTextReader::Open(std::string_view dos_name) {
 void DosTextReader::OpenMemory(std::string_view bytes) {
   if (open_ && !from_memory_) platform::Files().Close(handle_);  // nothing to report it to
   handle_ = -1;
+  name_.clear();
   open_ = true;
   from_memory_ = true;
   file_done_ = true;

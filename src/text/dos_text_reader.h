@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -45,6 +46,8 @@ class DosTextReader {
   // failure number.
   std::uint8_t Close();
   bool IsOpen() const { return open_; }
+  // The DOS name given to Open ("" for a memory reader), for messages.
+  std::string_view name() const { return name_; }
   // Counted since Open or OpenMemory.
   const LineEndCounts& line_ends() const { return line_ends_; }
 
@@ -68,6 +71,7 @@ class DosTextReader {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   LineEndCounts line_ends_;
+  std::string name_;
   unsigned char buffer_[kBufferSize];
 };
 

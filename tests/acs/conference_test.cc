@@ -10,6 +10,7 @@
 #include "acs/acs.h"
 #include "acs/conference_file.h"
 #include "acs_fixture.h"
+#include "console/console.h"
 #include "platform/host.h"
 
 namespace acs {
@@ -26,11 +27,17 @@ class ConferenceTest : public AcsFixture {
   }
   // Evaluates and expects the run to stop; returns its report line.
   std::string StopLine(const char* acs) {
+    console::StartConsole();  // each stop ends a run of its own
     try {
       AcsOk(acs);
     } catch (const fakes::FakeExit& exit) {
       EXPECT_EQ(exit.code, host.process.exit_code);
-      return host.process.stdout_bytes;
+      // The message names the file, then the report line ends the output.
+      const std::string& out = host.process.stdout_bytes;
+      const std::size_t line = out.rfind("Runtime error ");
+      EXPECT_NE(out.find("\xE2\x96\xA0 ERROR   - "), std::string::npos) << out;
+      EXPECT_NE(out.find("\\BBS\\CONFRENC.DAT ("), std::string::npos) << out;
+      return line == std::string::npos ? out : out.substr(line);
     }
     ADD_FAILURE() << acs << " did not stop the run";
     return "";
@@ -200,9 +207,9 @@ TEST_F(ConferenceTest, FailuresStopTheRun) {
     const char* line;
   };
   const Case cases[] = {
-      {"open", Op::kOpenRead, EACCES, "Runtime error 005 at 0003:0101.\r\n"},
-      {"read", Op::kRead, EIO, "Runtime error 161 at 0003:0102.\r\n"},
-      {"close", Op::kClose, EIO, "Runtime error 162 at 0003:0103.\r\n"},
+      {"open", Op::kOpenRead, EACCES, "Runtime error 005 at 0003:0101.\n"},
+      {"read", Op::kRead, EIO, "Runtime error 161 at 0003:0102.\n"},
+      {"close", Op::kClose, EIO, "Runtime error 162 at 0003:0103.\n"},
   };
   for (const Case& c : cases) {
     host.process.stdout_bytes.clear();
@@ -214,7 +221,7 @@ TEST_F(ConferenceTest, FailuresStopTheRun) {
 
 TEST_F(ConferenceTest, AShortFileIsFailure100) {
   host.files.AddFile(kConferencePath, std::string(bbsdata::kConferenceRecordSize - 1, '\0'));
-  EXPECT_EQ(StopLine("CA"), "Runtime error 100 at 0003:0102.\r\n");
+  EXPECT_EQ(StopLine("CA"), "Runtime error 100 at 0003:0102.\n");
   EXPECT_EQ(host.process.exit_code, 100);
 }
 
@@ -282,7 +289,7 @@ TEST_F(ConferenceRunTest, AChangeDuringARunIsSeenByTheNextRun) {
     ExpectForLevels(c.next_run);
   }
   // The next run of the last case reads the short file: failure 100.
-  EXPECT_EQ(StopLine("CA"), "Runtime error 100 at 0003:0102.\r\n");
+  EXPECT_EQ(StopLine("CA"), "Runtime error 100 at 0003:0102.\n");
 }
 
 TEST_F(ConferenceRunTest, AFileCreatedDuringARunIsSeenByTheNextRun) {
@@ -296,7 +303,7 @@ TEST_F(ConferenceRunTest, AFileCreatedDuringARunIsSeenByTheNextRun) {
 TEST_F(ConferenceRunTest, AFailedReadKeepsNothing) {
   WriteConferences({{'A', "S10"}});
   host.files.FailNth(Op::kRead, 1, EIO);
-  EXPECT_EQ(StopLine("CA"), "Runtime error 161 at 0003:0102.\r\n");
+  EXPECT_EQ(StopLine("CA"), "Runtime error 161 at 0003:0102.\n");
   EXPECT_TRUE(AcsOk("CA"));
   EXPECT_EQ(host.files.Calls(Op::kRead), 2);
 }

@@ -10,6 +10,7 @@
 
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
+#include "console/console.h"
 #include "fakes/fake_host.h"
 
 namespace bbsdata {
@@ -79,10 +80,12 @@ TEST_F(SystemFileTest, FieldsReadFromTheRecord) {
 
 TEST_F(SystemFileTest, AShortFileStopsTheRunWithFailure100) {
   host.files.AddFile("/bbs/TARNOVEL.DAT", Pattern(9470));
+  console::StartConsole();
   EXPECT_EQ(ReadAndCatchExit(), 100);
   EXPECT_EQ(host.process.exit_code, 100);
   EXPECT_THAT(host.process.stdout_bytes,
-              MatchesRegex("Runtime error 100 at 0002:[0-9A-F]{4}\\.\r\n"));
+              MatchesRegex("\xE2\x96\xA0 ERROR   - [^\n]*: [^\n]*TARNOVEL\\.DAT \\([^\n]*\\)\n"
+                           "Runtime error 100 at 0002:[0-9A-F]{4}\\.\n"));
 }
 
 TEST_F(SystemFileTest, AReadOnlyFileIsRead) {
@@ -129,6 +132,7 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::FakeHost case_host;
+    console::StartConsole();  // each case ends a run of its own
     c.arrange(case_host.files);
     int code = -1;
     try {
@@ -137,8 +141,10 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
       code = exit.code;
     }
     EXPECT_EQ(code, c.failure);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Runtime error %03d at 0002:[0-9A-F]{4}\\.\r\n",
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "\xE2\x96\xA0 ERROR   - [^\n]*: [^\n]*TARNOVEL\\.DAT \\([^\n]*\\)\n"
+                  "Runtime error %03d at 0002:[0-9A-F]{4}\\.\n",
                   c.failure);
     EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));
   }

@@ -10,12 +10,15 @@
 
 #include "bbsdata/fields.h"
 #include "bbsdata/sysfile.h"
+#include "console/console.h"
 #include "fakes/fake_host.h"
 
 namespace bbsdata {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::MatchesRegex;
+using ::testing::StartsWith;
 using Op = fakes::FakeFileSystem::Op;
 
 // A user record that says which it is: Name "User <index>", StatP index.
@@ -124,9 +127,14 @@ TEST_F(UserFileTest, FileOfLessThanOneRecordHoldsNone) {
 TEST_F(UserFileTest, NegativeIndexWithNoRecordsIsAShortRead) {
   AddUsers(Users(1).substr(0, 1566));
   OpenUserFile();
+  console::StartConsole();
   EXPECT_EQ(ExitCodeOf([] { LoadUser(-1); }), 100);
+  // The message (wrapped at 80 columns) names the file, then the report.
+  EXPECT_THAT(
+      host.process.stdout_bytes,
+      StartsWith("\xE2\x96\xA0 ERROR   - Read past the end of the file: /BBS/DATA/USERS.DAT"));
   EXPECT_THAT(host.process.stdout_bytes,
-              MatchesRegex("Runtime error 100 at 0002:[0-9A-F]{4}\\.\r\n"));
+              ContainsRegex("\nRuntime error 100 at 0002:[0-9A-F]{4}\\.\n$"));
 }
 
 TEST_F(UserFileTest, LoadUserByNumber) {
@@ -258,10 +266,13 @@ TEST_F(UserFileTest, FailuresStopTheRunWithTheirNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::FakeHost case_host;
+    console::StartConsole();  // each case ends a run of its own
     c.arrange(case_host.files);
     EXPECT_EQ(ExitCodeOf(c.act), c.failure);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Runtime error %03d at 0002:[0-9A-F]{4}\\.\r\n",
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "\xE2\x96\xA0 ERROR   - [^\n]*: [^\n]*USERS\\.DAT \\([^\n]*\\)\n"
+                  "Runtime error %03d at 0002:[0-9A-F]{4}\\.\n",
                   c.failure);
     EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));
     CloseUserFile();

@@ -242,7 +242,14 @@ TEST_F(GenerateBulletinsTest, AFailedWriteLeavesThePreviousBulletinWhole) {
         << host.process.stdout_bytes;
     EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
     ExpectNoTemporaryFile();
-    EXPECT_TRUE(ScreenLines().empty());
+    // One message names the file that failed: the template for its close,
+    // else the bulletin, by the name in RunConfig and its host path.
+    const std::string file =
+        std::string(c.what) == "template close" ? "T.TXT (t.txt)" : "OUT.TXT (OUT.TXT)";
+    const std::vector<std::string> lines = ScreenLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("\xFE ERROR   - ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(": " + file), std::string::npos) << lines[0];
   }
 }
 

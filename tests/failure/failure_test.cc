@@ -107,9 +107,9 @@ TEST_F(FailureTest, StopOnFailureReportsNumberAndSiteAndExitsWithTheNumber) {
     const char* line;
   };
   const Case cases[] = {
-      {2, {Subsystem::kDriver, 1}, "Runtime error 002 at 0001:0001.\r\n"},
-      {100, {Subsystem::kConsole, 10}, "Runtime error 100 at 0006:000A.\r\n"},
-      {255, {static_cast<Subsystem>(0xABCD), 0x00EF}, "Runtime error 255 at ABCD:00EF.\r\n"},
+      {2, {Subsystem::kDriver, 1}, "Runtime error 002 at 0001:0001.\n"},
+      {100, {Subsystem::kConsole, 10}, "Runtime error 100 at 0006:000A.\n"},
+      {255, {static_cast<Subsystem>(0xABCD), 0x00EF}, "Runtime error 255 at ABCD:00EF.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -123,7 +123,7 @@ TEST_F(FailureTest, StopOnFailureReportsNumberAndSiteAndExitsWithTheNumber) {
 TEST_F(FailureTest, StopOnFailureFlushesTheConsoleBeforeItsLine) {
   console::WritePiped("Building statistics");
   ExitCodeOf([] { StopOnFailure(5, Site{Subsystem::kBoardFiles, 3}); });
-  EXPECT_EQ(host.process.stdout_bytes, "Building statistics\nRuntime error 005 at 0002:0003.\r\n");
+  EXPECT_EQ(host.process.stdout_bytes, "Building statistics\nRuntime error 005 at 0002:0003.\n");
 }
 
 TEST_F(FailureTest, OnATerminalTheLineFollowsTheRestoredCursor) {

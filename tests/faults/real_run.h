@@ -236,10 +236,11 @@ inline void ExpectRuntimeError(const RunResult& result, int number, const std::s
   const std::size_t line = result.out.rfind("Runtime error ");
   ASSERT_NE(line, std::string::npos) << result.out;
   const std::string last = result.out.substr(line);
-  // "Runtime error NNN at SSSS:OOOO.\r\n", and nothing after it.
+  // "Runtime error NNN at SSSS:OOOO.\n" (LF alone, as the whole transcript
+  // off a terminal), and nothing after it.
   EXPECT_EQ(last.substr(0, 26), head);
-  EXPECT_EQ(last.size(), 33u) << last;
-  EXPECT_EQ(last.substr(last.size() >= 3 ? last.size() - 3 : 0), ".\r\n");
+  EXPECT_EQ(last.size(), 32u) << last;
+  EXPECT_EQ(last.substr(last.size() >= 2 ? last.size() - 2 : 0), ".\n");
 }
 
 // --- Workspace ---

@@ -108,7 +108,7 @@ class UnreadableFakeTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> board_;
 };
 
-// The last line of standard output: "Runtime error NNN at SSSS:OOOO.\r\n".
+// The last line of standard output: "Runtime error NNN at SSSS:OOOO.\n".
 std::string LastLine(const std::string& out) {
   const std::size_t at = out.rfind("Runtime error ");
   return at == std::string::npos ? out : out.substr(at);

@@ -1,0 +1,33 @@
+// The message that names the file of a failed operation.
+#include "console/console.h"
+#include "console/pipe_writer.h"
+#include "failure/failure.h"
+#include "failure/failure_words.h"
+#include "platform/name_reach.h"
+
+namespace failure {
+
+std::string FileFailureText(std::uint8_t number, std::string_view dos_name) {
+  const platform::NameReach reach = platform::ReachOf(dos_name);
+  std::string where;
+  if (reach.unmapped_drive != 0) {
+    where = std::string("drive ") + reach.unmapped_drive + ": is not mapped; set " +
+            platform::DriveVariable(reach.unmapped_drive) + " to its host directory";
+  } else if (reach.whole) {
+    where = reach.host_path;
+  } else {
+    where = reach.missing.empty() ? reach.host_path : reach.missing;
+  }
+  return FailureInWords(number) + ": " + std::string(dos_name) + " (" + where + ")";
+}
+
+void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name) {
+  // On a line of its own below whatever the run showed last.
+  if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
+  console::WritePiped("|09\xFE |11ERROR   - |03");
+  console::WriteLiteral(FileFailureText(number, dos_name));
+  console::WritePiped("|07\r\n");
+  StopOnFailure(number, site);
+}
+
+}  // namespace failure

@@ -1,0 +1,44 @@
+#include "platform/name_reach.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_host.h"
+
+namespace platform {
+namespace {
+
+TEST(NameReachTest, HowFarANameGets) {
+  fakes::FakeHost host;
+  host.environment.variables["TNBUL_DRIVE_C"] = "/srv/bbs-c";
+  host.files.AddFile("/srv/bbs-c/bbs/USERS.DAT", "x");
+  host.files.AddFile("/home/sysop/run.cfg", "x");
+  struct Case {
+    const char* name;
+    bool whole;
+    const char* host_path;
+    const char* missing;
+    char unmapped;
+  } cases[] = {
+      {"C:\\BBS\\USERS.DAT", true, "/srv/bbs-c/bbs/USERS.DAT", "", 0},
+      {"C:\\BBS\\TXT\\TOP.TXT", false, "/srv/bbs-c/bbs", "/srv/bbs-c/bbs/TXT", 0},
+      {"C:\\BBS\\NONE.DAT", false, "/srv/bbs-c/bbs", "/srv/bbs-c/bbs/NONE.DAT", 0},
+      {"C:\\\\NOPE\\X", false, "/srv/bbs-c", "/srv/bbs-c/NOPE", 0},
+      {"c:\\BBS", true, "/srv/bbs-c/bbs", "", 0},
+      {"D:\\BBS\\USERS.DAT", false, "", "", 'D'},
+      {"\\SRV\\BBS-C\\X.DAT", false, "/srv/bbs-c", "/srv/bbs-c/X.DAT", 0},
+      {"/NONE/X", false, "/", "/NONE", 0},
+      {"RUN.CFG", true, "run.cfg", "", 0},
+      {"TXT\\TOP.TXT", false, ".", "TXT", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NameReach reach = ReachOf(c.name);
+    EXPECT_EQ(reach.whole, c.whole);
+    EXPECT_EQ(reach.host_path, c.host_path);
+    EXPECT_EQ(reach.missing, c.missing);
+    EXPECT_EQ(reach.unmapped_drive, c.unmapped);
+  }
+}
+
+}  // namespace
+}  // namespace platform
