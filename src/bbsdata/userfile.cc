@@ -7,6 +7,7 @@
 
 #include "bbsdata/fields.h"
 #include "bbsdata/sysfile.h"
+#include "bbsdata/user_file_state.h"
 #include "failure/failure.h"
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
@@ -17,149 +18,89 @@ namespace bbsdata {
 UserRecordBytes CurrentUser{};
 std::int32_t UserIndex = 0;
 
+namespace user_file {
+
+bool is_open = false;
+platform::FileHandle handle = -1;
+bool count_known = false;
+std::uint32_t known_count = 0;
+
+text::ShortString FileName() { return DataDir(SystemRecord) + "USERS.DAT"; }
+
+void Stop(std::uint8_t number, failure::Site site) {
+  failure::StopOnFileFailure(number, site, FileName().view());
+}
+
+void StopOnErrno(int error, platform::FileOperation operation, failure::Site site) {
+  Stop(platform::FailureNumberFromErrno(error, operation), site);
+}
+
+}  // namespace user_file
+
 namespace {
 
-constexpr failure::Site kOpenUserFileSite{failure::Subsystem::kBoardFiles, 0x0201};
-constexpr failure::Site kSizeUserFileSite{failure::Subsystem::kBoardFiles, 0x0202};
-constexpr failure::Site kReadUserRecordSite{failure::Subsystem::kBoardFiles, 0x0203};
-
-// USERS.DAT while it is open; closed at start.
-bool UserFileOpen = false;
-platform::FileHandle UserFile = -1;
-
-// The record count of the last size query. The statistics pass and the
-// template codes load tens of thousands of records, and asking the size for
-// each would double the system calls of a run. The count is trusted only
-// where it cannot change an answer: an index at or beyond it, or a record
-// that turns out to be missing, asks the file afresh (see LoadUser).
-bool CountKnown = false;
-std::uint32_t KnownCount = 0;
-
-// Records as read from the file. During the statistics pass it holds a
-// block of whole records read ahead in one call: 84 records are about
-// 128 KiB, the read size of cat, which measured as fast as any (20 and 40
-// records were no faster). Outside the pass it holds the one record just
-// read.
-constexpr std::size_t kBlockRecords = 84;
-std::array<std::uint8_t, kBlockRecords * kUserRecordSize> Block;
-bool InPass = false;
-// GCC expands a copy of a constant 1,567 bytes into "rep movsq", which
-// measured twice as slow as the C library's vector copy of a record that is
-// in the cache, and the pass copies the whole file this way. A size the
-// compiler cannot see leaves the copy to the library.
-volatile std::size_t RecordCopySize = kUserRecordSize;
-std::uint32_t BlockFirst = 0;    // record index of Block's first record
-std::uint32_t BlockRecords = 0;  // whole records in Block that the pass may use
-
-text::ShortString UserFileName() { return DataDir(SystemRecord) + "USERS.DAT"; }
-
-[[noreturn]] void StopOnErrno(int error, platform::FileOperation operation, failure::Site site) {
-  failure::StopOnFileFailure(platform::FailureNumberFromErrno(error, operation), site,
-                             UserFileName().view());
-}
+// One record as read outside the statistics pass.
+UserRecordBytes record_read{};
 
 }  // namespace
 
 void OpenUserFile() {
   // A second open without a close would leak the first handle; drop it.
-  if (UserFileOpen) CloseUserFile();
-  text::ShortString name = UserFileName();
+  if (user_file::is_open) CloseUserFile();
+  text::ShortString name = user_file::FileName();
   // Opened read-only: the program never writes the user file, and a
   // read-only USERS.DAT (or one another program holds) must still be read.
   platform::FileHandle handle = -1;
-  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenUserFileSite,
+  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), user_file::kOpenSite,
                         name.view());
-  UserFile = handle;
-  UserFileOpen = true;
+  user_file::handle = handle;
+  user_file::is_open = true;
+  user_file::count_known = false;
   UserIndex = 0;
-  CountKnown = false;
-  InPass = false;
-  BlockRecords = 0;
 }
 
 std::uint32_t UserRecordCount() {
-  if (!UserFileOpen)
-    failure::StopOnFileFailure(platform::kFileNotOpen, kSizeUserFileSite, UserFileName().view());
+  if (!user_file::is_open) user_file::Stop(platform::kFileNotOpen, user_file::kSizeSite);
   platform::FileInfo info;
-  int error = platform::Files().StatHandle(UserFile, &info);
-  if (error != 0) StopOnErrno(error, platform::FileOperation::kSize, kSizeUserFileSite);
+  int error = platform::Files().StatHandle(user_file::handle, &info);
+  if (error != 0)
+    user_file::StopOnErrno(error, platform::FileOperation::kSize, user_file::kSizeSite);
   std::uint64_t records = info.size / kUserRecordSize;
-  KnownCount = records > std::numeric_limits<std::uint32_t>::max()
-                   ? std::numeric_limits<std::uint32_t>::max()
-                   : static_cast<std::uint32_t>(records);
-  CountKnown = true;
-  return KnownCount;
+  user_file::known_count = records > std::numeric_limits<std::uint32_t>::max()
+                               ? std::numeric_limits<std::uint32_t>::max()
+                               : static_cast<std::uint32_t>(records);
+  user_file::count_known = true;
+  return user_file::known_count;
 }
-
-namespace {
-
-// Reads up to `records` whole records from `first` on into Block. Returns
-// the number of whole records read, or -1 with *error set.
-std::int64_t ReadRecords(std::uint32_t first, std::size_t records, int* error) {
-  std::size_t got = 0;
-  std::uint64_t offset = std::uint64_t{kUserRecordSize} * first;
-  *error =
-      platform::Files().ReadAt(UserFile, offset, Block.data(), records * kUserRecordSize, &got);
-  if (*error != 0) return -1;
-  return static_cast<std::int64_t>(got / kUserRecordSize);
-}
-
-// The bytes of record `record` as the file holds them, or nullptr when the
-// file ends before the record does. A failed read stops the run.
-const std::uint8_t* RecordBytes(std::uint32_t record) {
-  int error = 0;
-  if (InPass) {
-    if (record - BlockFirst < BlockRecords)
-      return Block.data() + (record - BlockFirst) * kUserRecordSize;
-    std::int64_t records = ReadRecords(record, kBlockRecords, &error);
-    if (records >= 0) {
-      BlockFirst = record;
-      BlockRecords = static_cast<std::uint32_t>(records);
-      return records > 0 ? Block.data() : nullptr;
-    }
-    // A block that cannot be read as a whole is read record by record, so
-    // that a failure stops the run at the very record whose read fails,
-    // with the records before it visited, as without read-ahead.
-    BlockRecords = 0;
-  }
-  std::int64_t records = ReadRecords(record, 1, &error);
-  if (records < 0) StopOnErrno(error, platform::FileOperation::kRead, kReadUserRecordSite);
-  return records > 0 ? Block.data() : nullptr;
-}
-
-}  // namespace
 
 void LoadUser(std::int32_t index) {
-  const bool fresh = !CountKnown;
-  std::uint32_t count = fresh ? UserRecordCount() : KnownCount;
+  // The record count of the last size query is trusted only where it cannot
+  // change an answer: an index at or beyond it, or a record that turns out
+  // to be missing, asks the file afresh. The template codes load hundreds of
+  // records, and a size query for each would double their system calls.
+  const bool fresh = !user_file::count_known;
+  std::uint32_t count = fresh ? UserRecordCount() : user_file::known_count;
   // The file may have grown since the count was taken.
   if (index >= 0 && static_cast<std::uint32_t>(index) >= count && !fresh) count = UserRecordCount();
   if (index >= 0 && static_cast<std::uint32_t>(index) >= count) return;
   const std::uint32_t record = index < 0 ? 0 : static_cast<std::uint32_t>(index);
 
-  const std::uint8_t* bytes = RecordBytes(record);
-  if (bytes == nullptr) {
+  std::size_t got = 0;
+  const int error =
+      platform::Files().ReadAt(user_file::handle, std::uint64_t{kUserRecordSize} * record,
+                               record_read.data(), record_read.size(), &got);
+  if (error != 0) {
+    user_file::StopOnErrno(error, platform::FileOperation::kRead, user_file::kReadSite);
+  }
+  if (got < kUserRecordSize) {
     // The record is not (or no longer) there. A file that has shrunk since
     // its size was taken gets the answer a fresh size query gives: past the
     // end nothing changes. Otherwise the record is cut short.
     if (index >= 0 && static_cast<std::uint32_t>(index) >= UserRecordCount()) return;
-    failure::StopOnFileFailure(platform::kShortRecordRead, kReadUserRecordSite,
-                               UserFileName().view());
+    user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);
   }
   UserIndex = static_cast<std::int32_t>(record);
-  std::memcpy(CurrentUser.data(), bytes, RecordCopySize);
-}
-
-std::uint32_t StartUserPass() {
-  std::uint32_t count = UserRecordCount();
-  InPass = true;
-  BlockRecords = 0;
-  return count;
-}
-
-void EndUserPass() {
-  InPass = false;
-  BlockRecords = 0;
+  CurrentUser = record_read;
 }
 
 void LoadUserByNumber(std::uint32_t number) {
@@ -181,15 +122,14 @@ void ClearUser() {
 }
 
 void CloseUserFile() {
-  if (UserFileOpen) {
+  AbandonUserPass();
+  if (user_file::is_open) {
     // The run is ending; a failed close has nothing left to protect.
-    (void)platform::Files().Close(UserFile);
-    UserFileOpen = false;
-    UserFile = -1;
+    (void)platform::Files().Close(user_file::handle);
+    user_file::is_open = false;
+    user_file::handle = -1;
   }
-  CountKnown = false;
-  InPass = false;
-  BlockRecords = 0;
+  user_file::count_known = false;
   UserIndex = -1;
 }
 

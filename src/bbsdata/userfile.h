@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 
 namespace bbsdata {
@@ -27,12 +28,21 @@ void ClearUser();
 // Closes the user file if open (a failure is ignored); UserIndex becomes -1.
 void CloseUserFile();
 
-// The statistics pass reads the file once, front to back. From
-// StartUserPass (which returns the record count, as UserRecordCount does) to
-// EndUserPass, LoadUser takes its records from blocks of many records read
-// ahead in one call, instead of one read per record. A record is then as it
-// was when its block was read; what LoadUser does is otherwise the same.
+// The statistics pass reads the file once, front to back, each record in
+// place: mapped in windows of a few MiB where the host can map the file,
+// read in blocks of many records where it cannot. StartUserPass returns the
+// record count (as UserRecordCount does); the pass visits exactly that many
+// records, even if the file grows meanwhile.
 std::uint32_t StartUserPass();
+// Record index (below the count) of the pass, valid until the next call. A
+// record the file no longer holds (cut short during the pass) stops the run
+// with failure 100; a failed read stops it with its failure number.
+UserView PassRecord(std::uint32_t index);
+// The end of a complete pass: CurrentUser holds the last record and
+// UserIndex its index (unchanged for an empty file). A file cut short
+// under the last records stops the run with 100.
 void EndUserPass();
+// Lets go of what the pass holds, however it ended.
+void AbandonUserPass();
 
 }  // namespace bbsdata

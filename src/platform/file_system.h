@@ -8,6 +8,7 @@
 // failure; nothing throws and nothing is retried behind the caller's back.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -87,6 +88,21 @@ class FileSystem {
   // Pushes a directory's entries (a rename into it) to the disk.
   virtual int SyncDirectory(const std::string& dir) = 0;
   virtual int Remove(const std::string& path) = 0;
+
+  // Maps `length` bytes of an open file from `offset` for reading and sets
+  // *bytes to the first of them, or returns an errno value (the host or the
+  // file cannot be mapped: the caller reads instead). Reading the mapped
+  // bytes never faults: a page the file loses while it is mapped (the file
+  // was cut short, or the disk failed) reads as zeros, and MapIntact says so.
+  virtual int MapRead(FileHandle, std::uint64_t, std::size_t, const std::uint8_t** bytes) {
+    *bytes = nullptr;
+    return ENODEV;
+  }
+  // Whether the mapped bytes [bytes, bytes + length) are the file's: false
+  // once the mapping holding them was found to have lost a page (a host may
+  // find a lost page only when it is read).
+  virtual bool MapIntact(const std::uint8_t*, std::size_t) { return true; }
+  virtual void Unmap(const std::uint8_t*, std::size_t) {}
 };
 
 }  // namespace platform

@@ -56,8 +56,9 @@ std::int32_t RoundedRatio(double dividend, double divisor) {
 
 }  // namespace
 
-void ComputeRatios() {
-  const bbsdata::UserRecordBytes& user = bbsdata::CurrentUser;
+void ComputeRatios() { ComputeRatios(bbsdata::CurrentUser); }
+
+void ComputeRatios(bbsdata::UserView user) {
   const double stat_c = bbsdata::StatC(user);
   const double stat_u = bbsdata::StatU(user);
   const std::int32_t stat_j = bbsdata::StatJ(user);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "bbsdata/fields.h"
+
 namespace stats {
 
 struct RankEntry {
@@ -34,6 +36,8 @@ void ClearRankTables();
 // Inserts at the first place whose value is strictly less; slots below move
 // down one, the entry of place 50 into slot 51.
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);
+// The four ratios of a user; without one, of CurrentUser.
+void ComputeRatios(bbsdata::UserView user);
 void ComputeRatios();
 
 }  // namespace stats

@@ -1,5 +1,6 @@
-// The statistics pass's reading of the user file: blocks read ahead, and a
-// record count that is asked again wherever it could be out of date.
+// The statistics pass's reading of the user file (mapped in windows, or read
+// in blocks), and a record count that is asked again wherever it could be
+// out of date.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -42,12 +43,9 @@ class UserPassTest : public ::testing::Test {
     CurrentUser.fill(0);
     UserIndex = 0;
   }
-  void TearDown() override {
-    EndUserPass();
-    CloseUserFile();
-  }
+  void TearDown() override { CloseUserFile(); }
 
-  void ExpectUser(int index) {
+  static void ExpectUser(int index) {
     EXPECT_EQ(UserIndex, index);
     EXPECT_EQ(Name(CurrentUser).str(), "User " + std::to_string(index));
     EXPECT_EQ(StatP(CurrentUser), index);
@@ -65,7 +63,7 @@ class UserPassTest : public ::testing::Test {
     ASSERT_EQ(host.files.Close(handle), 0);
   }
 
-  int ExitCodeOf(void (*f)()) {
+  static int ExitCodeOf(void (*f)()) {
     try {
       f();
     } catch (const fakes::FakeExit& exit) {
@@ -77,60 +75,111 @@ class UserPassTest : public ::testing::Test {
   fakes::FakeHost host;
 };
 
-TEST_F(UserPassTest, APassLoadsEveryRecordInOrderWithFewReads) {
-  // More records than several blocks, and a trailing piece that is no record.
-  host.files.AddFile(kUsersPath, Users(0, 300) + std::string(700, '\x55'));
-  OpenUserFile();
-  ASSERT_EQ(StartUserPass(), 300u);
-  for (int i = 0; i < 300; ++i) {
-    LoadUser(i);
-    ExpectUser(i);
+// The pass reads the same records whether the file is mapped or read.
+class UserPassModeTest : public UserPassTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    UserPassTest::SetUp();
+    host.files.map_unavailable = !GetParam();
   }
-  LoadUser(300);  // past the end: nothing changes
-  ExpectUser(299);
-  EXPECT_LT(host.files.Calls(Op::kReadAt), 10);
+  // The record the pass gives for index says it is that one.
+  static void ExpectRecord(std::uint32_t index) {
+    const UserView user = PassRecord(index);
+    EXPECT_EQ(Name(user).str(), "User " + std::to_string(index));
+    EXPECT_EQ(StatP(user), index);
+    EXPECT_EQ(user[kUserRecordSize - 1], static_cast<std::uint8_t>(index));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(MappedOrRead, UserPassModeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Mapped" : "Read"; });
+
+TEST_P(UserPassModeTest, VisitsEveryRecordInOrderWithFewCalls) {
+  // More records than a window and many blocks, and a trailing piece that is
+  // no record.
+  host.files.AddFile(kUsersPath, Users(0, 6000) + std::string(700, '\x55'));
+  OpenUserFile();
+  ASSERT_EQ(StartUserPass(), 6000u);
+  for (std::uint32_t i = 0; i < 6000; ++i) ExpectRecord(i);
   EndUserPass();
-
-  // Outside the pass every load reads its record afresh.
-  int reads = host.files.Calls(Op::kReadAt);
-  LoadUser(7);
-  LoadUser(7);
-  ExpectUser(7);
-  EXPECT_EQ(host.files.Calls(Op::kReadAt), reads + 2);
-}
-
-TEST_F(UserPassTest, ABadSpotStopsThePassAtTheRecordThatCannotBeRead) {
-  host.files.AddFile(kUsersPath, Users(0, 50));
-  // A read error from the middle of record 30 on: the block that holds it
-  // cannot be read, but the 30 records before it still are.
-  host.files.FailReadsFrom(kUsersPath, 30 * kUserRecordSize + 100, EIO);
-  OpenUserFile();
-  StartUserPass();
-  for (int i = 0; i < 30; ++i) {
-    LoadUser(i);
-    ExpectUser(i);
+  ExpectUser(5999);  // the last record becomes CurrentUser
+  EXPECT_EQ(host.files.LiveMappings(), 0);
+  if (GetParam()) {
+    // Windows of many records, and not one read.
+    EXPECT_LT(host.files.Calls(Op::kMapRead), 20);
+    EXPECT_EQ(host.files.Calls(Op::kReadAt), 0);
+  } else {
+    EXPECT_EQ(host.files.Calls(Op::kReadAt), (6000 + 83) / 84);
   }
-  EXPECT_EQ(ExitCodeOf([] { LoadUser(30); }),
-            platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
-  EXPECT_NE(host.process.stdout_bytes.find(" at 0002:"), std::string::npos);
-  ExpectUser(29);
 }
 
-TEST_F(UserPassTest, AFileThatShrinksDuringThePassEndsItWithoutAFailure) {
+TEST_P(UserPassModeTest, AnEmptyFileLeavesCurrentUserAsItWas) {
+  host.files.AddFile(kUsersPath, UserBytes(1).substr(0, 1566));
+  OpenUserFile();
+  CurrentUser.fill(7);
+  ASSERT_EQ(StartUserPass(), 0u);
+  EndUserPass();
+  EXPECT_EQ(CurrentUser[0], 7);
+  EXPECT_EQ(UserIndex, 0);
+}
+
+TEST_P(UserPassModeTest, AFileCutShortDuringThePassStopsItWithFailure100) {
   host.files.AddFile(kUsersPath, Users(0, 1000));
   OpenUserFile();
   ASSERT_EQ(StartUserPass(), 1000u);
-  for (int i = 0; i < 10; ++i) LoadUser(i);
+  for (std::uint32_t i = 0; i < 10; ++i) ExpectRecord(i);
   // Another program cuts the file to 500 records and half of one.
   RewriteUsers(Users(0, 500) + UserBytes(500).substr(0, 800));
-  for (int i = 10; i < 500; ++i) {
-    LoadUser(i);
-    ExpectUser(i);
+  EXPECT_EQ(ExitCodeOf([] {
+              for (std::uint32_t i = 10; i < 1000; ++i) PassRecord(i);
+              EndUserPass();
+            }),
+            100);
+  EXPECT_EQ(host.process.stdout_bytes, "Runtime error 100 at 0002:0203.\r\n");
+  AbandonUserPass();
+  EXPECT_EQ(host.files.LiveMappings(), 0);
+}
+
+TEST_P(UserPassModeTest, AFileThatGrowsIsReadToTheCountThePassStartedWith) {
+  host.files.AddFile(kUsersPath, Users(0, 100));
+  OpenUserFile();
+  ASSERT_EQ(StartUserPass(), 100u);
+  ExpectRecord(0);
+  RewriteUsers(Users(0, 200));
+  for (std::uint32_t i = 1; i < 100; ++i) ExpectRecord(i);
+  EndUserPass();
+  ExpectUser(99);
+}
+
+TEST_P(UserPassModeTest, ABadSpotStopsThePassWithAReadFault) {
+  host.files.AddFile(kUsersPath, Users(0, 50));
+  // A read error from the middle of record 30 on. Read in blocks, the 30
+  // records before it are still visited.
+  host.files.FailReadsFrom(kUsersPath, 30 * kUserRecordSize + 100, EIO);
+  OpenUserFile();
+  StartUserPass();
+  EXPECT_EQ(ExitCodeOf([] {
+              for (std::uint32_t i = 0; i < 50; ++i) PassRecord(i);
+              EndUserPass();
+            }),
+            platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
+  EXPECT_EQ(host.process.stdout_bytes, "Runtime error 161 at 0002:0203.\r\n");
+}
+
+TEST_F(UserPassTest, AWindowThatCannotBeMappedIsRead) {
+  host.files.AddFile(kUsersPath, Users(0, 6000));
+  OpenUserFile();
+  host.files.FailNth(Op::kMapRead, 2, ENOMEM);
+  ASSERT_EQ(StartUserPass(), 6000u);
+  for (std::uint32_t i = 0; i < 6000; ++i) {
+    const UserView user = PassRecord(i);
+    ASSERT_EQ(StatP(user), i);
   }
-  // Past the whole records: nothing changes, as a fresh size query says.
-  for (int i = 500; i < 1000; ++i) LoadUser(i);
-  ExpectUser(499);
-  EXPECT_EQ(host.process.stdout_bytes, "");
+  EndUserPass();
+  ExpectUser(5999);
+  EXPECT_EQ(host.files.Calls(Op::kMapRead), 2);  // read from then on
+  EXPECT_GT(host.files.Calls(Op::kReadAt), 0);
+  EXPECT_EQ(host.files.LiveMappings(), 0);
 }
 
 TEST_F(UserPassTest, TheCountIsAskedAgainWhereItCouldBeOutOfDate) {

@@ -433,6 +433,45 @@ int FakeFileSystem::ReadAt(platform::FileHandle handle, std::uint64_t offset, vo
   return 0;
 }
 
+int FakeFileSystem::MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,
+                            const std::uint8_t** bytes) {
+  *bytes = nullptr;
+  if (int error = Enter(Op::kMapRead)) return error;
+  if (map_unavailable) return ENODEV;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr || file->writable) return EBADF;
+  if (file->node->kind != Kind::kFile) return ENODEV;
+  if (length == 0) return EINVAL;
+  Mapping mapping{file->node, offset, std::vector<std::uint8_t>(length, 0)};
+  const std::string& contents = file->node->contents;
+  if (offset < contents.size()) {
+    std::memcpy(mapping.bytes.data(), contents.data() + offset,
+                std::min<std::size_t>(length, contents.size() - offset));
+  }
+  *bytes = mapping.bytes.data();
+  mappings_[*bytes] = std::move(mapping);
+  return 0;
+}
+
+bool FakeFileSystem::MapIntact(const std::uint8_t* bytes, std::size_t length) {
+  for (const auto& [start, mapping] : mappings_) {
+    if (bytes < start || bytes + length > start + mapping.bytes.size()) continue;
+    const std::uint64_t end = mapping.offset + static_cast<std::uint64_t>(bytes - start) + length;
+    return mapping.node->contents.size() >= end && mapping.node->fail_reads_from >= end;
+  }
+  ADD_FAILURE() << "FakeFileSystem::MapIntact: no mapping holds those bytes";
+  return false;
+}
+
+void FakeFileSystem::Unmap(const std::uint8_t* bytes, std::size_t length) {
+  auto it = mappings_.find(bytes);
+  if (it == mappings_.end() || it->second.bytes.size() != length) {
+    ADD_FAILURE() << "FakeFileSystem::Unmap: no mapping of " << length << " bytes there";
+    return;
+  }
+  mappings_.erase(it);
+}
+
 int FakeFileSystem::Write(platform::FileHandle handle, const void* buffer, std::size_t n,
                           std::size_t* put) {
   *put = 0;

@@ -41,6 +41,7 @@ class FakeFileSystem : public platform::FileSystem {
     kRename,
     kRemove,
     kSyncDirectory,
+    kMapRead,
   };
 
   FakeFileSystem();
@@ -80,6 +81,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> AllPaths() const;
   // How many handles are open now (to check that nothing is left open).
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
+  // How many mappings are live now.
+  int LiveMappings() const { return static_cast<int>(mappings_.size()); }
 
   // --- Failure injection and counting ---
   // The nth call of op from now on (1 = the next one) returns error.
@@ -92,6 +95,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   // Writes put nothing and fail with ENOSPC while this is set.
   bool disk_full = false;
+  // MapRead fails with ENODEV while this is set (a host that cannot map).
+  bool map_unavailable = false;
   std::string current_directory = "/home/sysop";
 
   // --- platform::FileSystem ---
@@ -114,6 +119,12 @@ class FakeFileSystem : public platform::FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int SyncDirectory(const std::string& dir) override;
+  // A copy of the range taken when mapped. Bytes are intact while the file
+  // still holds them and no bad spot (FailReadsFrom) lies in them.
+  int MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,
+              const std::uint8_t** bytes) override;
+  bool MapIntact(const std::uint8_t* bytes, std::size_t length) override;
+  void Unmap(const std::uint8_t* bytes, std::size_t length) override;
 
  private:
   enum class Kind { kFile, kDirectory, kDevice, kSymlink };
@@ -161,6 +172,12 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // canonical path → node
   std::map<platform::FileHandle, OpenFile> handles_;
+  struct Mapping {
+    std::shared_ptr<Node> node;
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::map<const std::uint8_t*, Mapping> mappings_;
   std::vector<Injection> injections_;
   std::map<Op, int> calls_;
   platform::FileHandle next_handle_ = 3;

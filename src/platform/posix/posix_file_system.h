@@ -33,6 +33,13 @@ class PosixFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int SyncDirectory(const std::string& dir) override;
+
+  // mmap, with a SIGBUS handler that puts a page of zeros where the file
+  // lost one (posix_file_map.cc).
+  int MapRead(FileHandle handle, std::uint64_t offset, std::size_t length,
+              const std::uint8_t** bytes) override;
+  bool MapIntact(const std::uint8_t* bytes, std::size_t length) override;
+  void Unmap(const std::uint8_t* bytes, std::size_t length) override;
 };
 
 }  // namespace platform

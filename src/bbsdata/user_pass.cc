@@ -1,0 +1,151 @@
+// The statistics pass's read of the user file: front to back, each record
+// once, read in place where the host can map the file.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "bbsdata/fields.h"
+#include "bbsdata/user_file_state.h"
+#include "bbsdata/userfile.h"
+#include "platform/host.h"
+
+namespace bbsdata {
+namespace {
+
+// Windows of whole records, about 4 MiB: few enough calls to cost nothing,
+// small enough that the mapped pages held stay within a few MiB whatever
+// the size of the board.
+constexpr std::uint32_t kWindowRecords = (1u << 20) / kUserRecordSize;
+// Where the file cannot be mapped: blocks of 84 records, about 128 KiB, the
+// read size of cat, which measured as fast as any (20 and 40 records were
+// no faster).
+constexpr std::uint32_t kBlockRecords = 84;
+
+struct UserPass {
+  bool active = false;
+  std::uint32_t count = 0;  // records visited, fixed when the pass starts
+  bool mapping = true;      // until a window cannot be mapped
+  // The records [first, first + records) are at bytes, as mapped or read.
+  const std::uint8_t* bytes = nullptr;
+  std::uint32_t first = 0;
+  std::uint32_t records = 0;
+  bool mapped = false;  // bytes is a live window
+};
+
+UserPass pass;
+std::array<std::uint8_t, kBlockRecords * kUserRecordSize> block;
+
+[[noreturn]] void RecordGone() {
+  user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);
+}
+
+// The current size of the file, in bytes.
+std::uint64_t FileBytes() {
+  platform::FileInfo info;
+  const int error = platform::Files().StatHandle(user_file::handle, &info);
+  if (error != 0)
+    user_file::StopOnErrno(error, platform::FileOperation::kSize, user_file::kSizeSite);
+  return info.size;
+}
+
+// Lets the window go. With check, a window whose records the file no longer
+// holds whole stops the run as a read of the first missing record would:
+// the file was cut short during the pass.
+void ReleaseWindow(bool check) {
+  if (!pass.mapped) return;
+  const std::uint64_t end = std::uint64_t{kUserRecordSize} * (pass.first + pass.records);
+  platform::Files().Unmap(pass.bytes, std::size_t{pass.records} * kUserRecordSize);
+  pass.mapped = false;
+  pass.records = 0;
+  if (check && FileBytes() < end) RecordGone();
+}
+
+// A mapped record whose pages the file lost: cut short under the mapping,
+// or the disk failed to deliver them (a read fault, as a read would say).
+void CheckMappedRecord(const std::uint8_t* record, std::uint32_t index) {
+  if (platform::Files().MapIntact(record, kUserRecordSize)) return;
+  if (FileBytes() < std::uint64_t{kUserRecordSize} * (index + 1)) RecordGone();
+  user_file::StopOnErrno(EIO, platform::FileOperation::kRead, user_file::kReadSite);
+}
+
+bool MapWindow(std::uint32_t first) {
+  const std::uint32_t records = std::min(kWindowRecords, pass.count - first);
+  const std::uint64_t offset = std::uint64_t{kUserRecordSize} * first;
+  // Records already gone need no mapping to be missed.
+  if (FileBytes() < offset + std::uint64_t{kUserRecordSize} * records) RecordGone();
+  const std::uint8_t* bytes = nullptr;
+  if (platform::Files().MapRead(user_file::handle, offset, std::size_t{records} * kUserRecordSize,
+                                &bytes) != 0) {
+    return false;
+  }
+  pass.bytes = bytes;
+  pass.first = first;
+  pass.records = records;
+  pass.mapped = true;
+  return true;
+}
+
+void ReadBlock(std::uint32_t first) {
+  const std::uint32_t wanted = std::min(kBlockRecords, pass.count - first);
+  std::size_t got = 0;
+  platform::FileSystem& files = platform::Files();
+  const std::uint64_t offset = std::uint64_t{kUserRecordSize} * first;
+  int error = files.ReadAt(user_file::handle, offset, block.data(),
+                           std::size_t{wanted} * kUserRecordSize, &got);
+  if (error != 0) {
+    // A block that cannot be read as a whole is read record by record, so
+    // that a failure stops the run at the very record whose read fails,
+    // with the records before it visited, as without read-ahead.
+    error = files.ReadAt(user_file::handle, offset, block.data(), kUserRecordSize, &got);
+    if (error != 0) {
+      user_file::StopOnErrno(error, platform::FileOperation::kRead, user_file::kReadSite);
+    }
+  }
+  if (got < kUserRecordSize) RecordGone();
+  pass.bytes = block.data();
+  pass.first = first;
+  pass.records = static_cast<std::uint32_t>(got / kUserRecordSize);
+}
+
+}  // namespace
+
+std::uint32_t StartUserPass() {
+  AbandonUserPass();
+  pass.count = UserRecordCount();
+  pass.active = true;
+  pass.mapping = true;
+  return pass.count;
+}
+
+UserView PassRecord(std::uint32_t index) {
+  if (index - pass.first >= pass.records || pass.records == 0) {
+    ReleaseWindow(/*check=*/true);
+    if (!pass.mapping || !MapWindow(index)) {
+      pass.mapping = false;
+      ReadBlock(index);
+    }
+  }
+  const std::uint8_t* record = pass.bytes + std::size_t{index - pass.first} * kUserRecordSize;
+  if (pass.mapped) CheckMappedRecord(record, index);
+  return UserView(record);
+}
+
+void EndUserPass() {
+  if (!pass.active) return;
+  if (pass.count > 0) {
+    const UserView last = PassRecord(pass.count - 1);
+    std::memcpy(CurrentUser.data(), last.bytes(), kUserRecordSize);
+    UserIndex = static_cast<std::int32_t>(pass.count - 1);
+  }
+  ReleaseWindow(/*check=*/true);
+  pass = UserPass();
+}
+
+void AbandonUserPass() {
+  ReleaseWindow(/*check=*/false);
+  pass = UserPass();
+}
+
+}  // namespace bbsdata
