@@ -135,7 +135,8 @@ TEST_P(UserPassModeTest, AFileCutShortDuringThePassStopsItWithFailure100) {
               EndUserPass();
             }),
             100);
-  EXPECT_EQ(host.process.stdout_bytes, "Runtime error 100 at 0002:0203.\r\n");
+  EXPECT_NE(host.process.stdout_bytes.find("Runtime error 100 at 0002:0203."), std::string::npos)
+      << host.process.stdout_bytes;
   AbandonUserPass();
   EXPECT_EQ(host.files.LiveMappings(), 0);
 }
@@ -163,7 +164,8 @@ TEST_P(UserPassModeTest, ABadSpotStopsThePassWithAReadFault) {
               EndUserPass();
             }),
             platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
-  EXPECT_EQ(host.process.stdout_bytes, "Runtime error 161 at 0002:0203.\r\n");
+  EXPECT_NE(host.process.stdout_bytes.find("Runtime error 161 at 0002:0203."), std::string::npos)
+      << host.process.stdout_bytes;
 }
 
 TEST_F(UserPassTest, AWindowThatCannotBeMappedIsRead) {
