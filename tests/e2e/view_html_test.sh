@@ -7,6 +7,7 @@
 #
 # Usage: view_html_test.sh <tnbul-binary> <source-dir> <build-dir>
 set -euo pipefail
+export LC_ALL=C.UTF-8
 
 source_dir=$2
 build_dir=$(cd "$3" && pwd)
@@ -66,8 +67,10 @@ elements=$(grep -o '<[a-zA-Z][a-zA-Z0-9]*' "$work/hostile.dom" | tr -d '<' | gre
 [ "$elements" = "body head html meta meta pre style title " ] || fail "the hostile page's elements: $elements"
 grep -o '<span[^>]*>' "$work/hostile.dom" | grep -Evx '<span class="(f[0-9]+|b[0-7]|f[0-9]+ b[0-7])">' &&
   fail "a span that is not the viewer's own"
-grep -q 'PWNED' "$work/hostile.dom" && ! grep -q '&lt;/title&gt;&lt;script&gt;document.title="PWNED"' "$work/hostile.dom" &&
-  fail "the title's markup was obeyed"
+# The title is the text given, its control characters made U+FFFD.
+title=$(grep -o '<title>.*</title>' "$work/hostile.dom")
+[ "$title" = $'<title>&lt;/title&gt;&lt;script&gt;document.title="PWNED"&lt;/script&gt;\ufffd]0;x\ufffd</title>' ] ||
+  fail "the hostile page's title: $title"
 # The block's text is the bulletin's text form.
 sed -n '/<pre class="tnbul">/,/<\/pre>/p' "$work/hostile.dom" |
   sed -e 's/<pre class="tnbul">//' -e 's/<\/pre>.*//' -e 's/<[^>]*>//g' \
