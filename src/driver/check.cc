@@ -12,6 +12,7 @@
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
 #include "bulletin/generate.h"
+#include "bulletin/protected_files.h"
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "driver/condition_report.h"
@@ -30,6 +31,7 @@ namespace driver {
 namespace {
 
 constexpr failure::Site kReadPairLine{failure::Subsystem::kDriver, 20};
+constexpr failure::Site kLookUpRunFile{failure::Subsystem::kDriver, 21};
 
 std::string LineEndsInWords(const text::LineEndCounts& ends) {
   const int kinds = (ends.crlf > 0) + (ends.cr > 0) + (ends.lf > 0);
@@ -177,11 +179,14 @@ void ReportRanking(const Counts& counts, Report* report) {
   }
 }
 
-// One pair line: the template and the bulletin on the host. Returns false
-// when a run would not write this bulletin.
-bool ReportPair(int line_number, const text::ShortString& template_name,
-                const text::ShortString& output_name, std::map<std::string, int>* bulletins_seen,
-                Report* report) {
+enum class PairOutcome { kWritten, kSkipped, kRunStops };
+
+// One pair line: the template and the bulletin on the host, and what a run
+// does with it.
+PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
+                       const text::ShortString& output_name,
+                       const bulletin::ProtectedFiles& run_files,
+                       std::map<std::string, int>* bulletins_seen, Report* report) {
   report->Add({Piped("  |03line " + std::to_string(line_number) + ": |11"),
                Literal(template_name.str()), Piped(" |03-> |11"), Literal(output_name.str())});
   bool written = true;
@@ -192,7 +197,7 @@ bool ReportPair(int line_number, const text::ShortString& template_name,
       why = reach.host_path + " is no ordinary file (a directory, device or dot-file)";
     report->Problem(
         {Piped("template not found, this pair is skipped |08("), Literal(why), Piped(")")}, 4);
-    return false;
+    return PairOutcome::kSkipped;
   }
   std::string template_host;
   bool found = false;
@@ -212,7 +217,7 @@ bool ReportPair(int line_number, const text::ShortString& template_name,
   if (failed != 0) {
     report->Problem({Piped("template "), Literal(template_host), Piped(": " + RunStops(failed))},
                     4);
-    return false;
+    return PairOutcome::kRunStops;
   }
   report->Add({Piped("    |03template: |07"), Literal(template_host),
                Piped(" |08(" + LineEndsInWords(reader.line_ends()) + ", " + std::to_string(lines) +
@@ -223,14 +228,21 @@ bool ReportPair(int line_number, const text::ShortString& template_name,
     report->Problem({Piped("bulletin: "), Literal(WhereOnHost(output_name.view())),
                      Piped("; " + RunStops(failure))},
                     4);
-    return false;
+    return PairOutcome::kRunStops;
   }
   const std::size_t slash = bulletin_host.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : bulletin_host.substr(0, slash + 1);
   platform::FileInfo info;
   const bool exists = platform::Files().Stat(bulletin_host, &info) == 0;
   std::string state = "a new file";
-  if (exists && info.kind == platform::FileKind::kDirectory) {
+  const bulletin::ProtectedFile* run_file = exists ? run_files.Find(info) : nullptr;
+  if (run_file != nullptr) {
+    report->Problem(
+        {Piped("bulletin "), Literal(bulletin_host), Piped(" is "), Literal(run_file->name.str()),
+         Piped(", a file of the run; a run refuses to replace it with Runtime error 005")},
+        4);
+    written = false;
+  } else if (exists && info.kind == platform::FileKind::kDirectory) {
     report->Problem(
         {Piped("bulletin "), Literal(bulletin_host), Piped(" is a directory; " + RunStops(5))}, 4);
     written = false;
@@ -260,13 +272,20 @@ bool ReportPair(int line_number, const text::ShortString& template_name,
                            " writes the same bulletin; this later one replaces it")},
                     4);
   }
-  return written;
+  return written ? PairOutcome::kWritten : PairOutcome::kRunStops;
 }
 
 // Lines 3 and on, read and cut as GenerateBulletins reads them.
 void ReportPairs(Report* report, int* named, int* written) {
   report->Heading("Bulletins |08(RunConfig line 3 on)");
   std::map<std::string, int> bulletins_seen;
+  bulletin::ProtectedFiles run_files;
+  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
+  for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
+                                        data_dir + "CONFRENC.DAT", ConfigName}) {
+    failure::CheckFailure(run_files.Add(name), kLookUpRunFile, name.view());
+  }
+  bool run_stopped = false;
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
     failure::CheckFailure(RunConfig.AtEnd(&at_end), kReadPairLine, ConfigName.view());
@@ -283,10 +302,15 @@ void ReportPairs(Report* report, int* named, int* written) {
       continue;
     }
     ++*named;
-    if (ReportPair(line_number, line.view().substr(0, blank), line.view().substr(blank + 1),
-                   &bulletins_seen, report)) {
+    const PairOutcome outcome =
+        ReportPair(line_number, line.view().substr(0, blank), line.view().substr(blank + 1),
+                   run_files, &bulletins_seen, report);
+    if (run_stopped) {
+      report->Add({Piped("    |08(a run has stopped before this line)")});
+    } else if (outcome == PairOutcome::kWritten) {
       ++*written;
     }
+    if (outcome == PairOutcome::kRunStops) run_stopped = true;
   }
   if (*named == 0) report->Add({Piped("  |03no pair lines: a run writes no bulletin")});
 }

@@ -82,6 +82,18 @@ TEST(CheckModeTest, ReportsAndExitCodes) {
        kCheckFoundProblems,
        {"    problem: bulletin: not there: no NODIR; Path not found: a run stops here wit",
         "Runtime error 003"}},
+      {"a stop before the later pairs",
+       [](Workspace& w) {
+         w.Write("RUN.CFG",
+                 std::string("s10\r\nBOARD\r\nTEMPLATES\\CALL.TPL NODIR\\CALL.TXT\r\n") + kPairs);
+       },
+       kCheckFoundProblems,
+       {"    (a run has stopped before this line)\n",
+        "Result: 1 problem: a run writes 0 of the 3 bulletins named"}},
+      {"a bulletin that is a file of the run",
+       [](Workspace& w) { w.Write("RUN.CFG", "s10\r\nBOARD\r\nTEMPLATES\\POST.TPL run.cfg\r\n"); },
+       kCheckFoundProblems,
+       {"    problem: bulletin RUN.CFG is RUN.CFG, a file of the run; a run refuses to re"}},
       {"a read-only bulletin",
        [](Workspace& w) { chmod(w.Path("BULLETIN/POST.TXT").c_str(), 0444); },
        kCheckFoundProblems,
