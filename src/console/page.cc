@@ -24,8 +24,6 @@ struct PageSurface {
   }
 };
 
-bool IsBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0x00; }
-
 }  // namespace
 
 void StartPage(Page& page) {
@@ -56,7 +54,7 @@ void WritePipedOnPage(Page& page, std::string_view text) {
 
 bool RowIsEmpty(const Row& row) {
   for (const Cell& cell : row) {
-    if (!IsBlank(cell) || (cell.attribute & 0x70) != 0) return false;
+    if (CellShowsSomething(cell)) return false;
   }
   return true;
 }

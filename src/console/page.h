@@ -31,7 +31,15 @@ void PutCharOnPage(Page& page, std::uint8_t c);
 // attribute, every other byte is a character.
 void WritePipedOnPage(Page& page, std::string_view text);
 
-// A row shows nothing: every cell blank (space or 00h) on black.
+// A blank: a space or 00h, which the screen shows as one.
+inline bool CellIsBlank(const Cell& cell) {
+  return cell.character == ' ' || cell.character == 0x00;
+}
+// A cell shows something: a glyph, or a background other than black.
+inline bool CellShowsSomething(const Cell& cell) {
+  return !CellIsBlank(cell) || (cell.attribute & 0x70) != 0;
+}
+// A row shows nothing: every cell blank on black.
 bool RowIsEmpty(const Row& row);
 // The number of rows up to the last one that shows something.
 std::size_t ShownRowCount(const Page& page);

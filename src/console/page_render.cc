@@ -11,15 +11,10 @@ constexpr std::uint32_t kDosRgb[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-bool IsBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0x00; }
-
-// A cell shows something: a glyph, or a background other than black.
-bool ShowsSomething(const Cell& cell) { return !IsBlank(cell) || (cell.attribute & 0x70) != 0; }
-
 // The number of leading cells of a row that hold everything it shows.
 int ShownCellCount(const Row& row) {
   int n = kColumns;
-  while (n > 0 && !ShowsSomething(row[n - 1])) --n;
+  while (n > 0 && !CellShowsSomething(row[n - 1])) --n;
   return n;
 }
 
@@ -190,7 +185,7 @@ void RenderPageText(const Page& page, std::string* out) {
   std::size_t rows = page.rows.size();
   const auto has_glyph = [](const Row& row) {
     for (const Cell& cell : row) {
-      if (!IsBlank(cell)) return true;
+      if (!CellIsBlank(cell)) return true;
     }
     return false;
   };
