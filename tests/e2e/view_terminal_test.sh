@@ -81,9 +81,10 @@ write_hostile "$work/hostile.bul"
 "$viewer" --utf8 "$work/hostile.bul" >"$work/hostile.utf8"
 "$viewer" --ansi "$work/hostile.bul" >"$work/hostile.ans"
 lines=$("$viewer" --text "$work/hostile.bul" | wc -l)
-for form in viewer utf8 ansi; do
+for form in viewer text utf8 ansi; do
   case $form in
     viewer) command="$(printf '%q %q' "$viewer" "$work/hostile.bul")" ;;
+    text) command="$(printf '%q %q' "$viewer" "$work/hostile.bul") | cat" ;;
     utf8) command="cat $(printf %q "$work/hostile.utf8")" ;;
     ansi) command="iconv -f CP437 -t UTF-8 $(printf %q "$work/hostile.ans")" ;;
   esac
@@ -100,8 +101,11 @@ for form in viewer utf8 ansi; do
   title=$(tmux_ display-message -p '#{pane_title}')
   [[ "$title" != *PWNED* && "$title" != *AFTER* ]] || fail "hostile ($form): the pane title was set: $title"
   pane_cells 2 $((lines + 1)) >"$work/hostile.$form.shown"
-  # Its one PipeCode makes white; nothing else changes a colour.
-  if grep '^fg ' "$work/hostile.$form.shown" | cut -c6- | grep -q '[^-7f]' ||
+  # Its one PipeCode makes white; nothing else changes a colour (the text
+  # form has none at all).
+  allowed='-7f'
+  [ "$form" = text ] && allowed='-7'
+  if grep '^fg ' "$work/hostile.$form.shown" | cut -c6- | grep -q "[^$allowed]" ||
     grep '^bg ' "$work/hostile.$form.shown" | cut -c6- | grep -q '[^0]'; then
     fail "hostile ($form): a colour changed: $(grep -v '^text' "$work/hostile.$form.shown" | grep '[^-7f0 ]' | head -2)"
   fi
