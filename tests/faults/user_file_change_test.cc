@@ -1,0 +1,197 @@
+// USERS.DAT changed under the statistics pass, which reads it in place
+// (mapped): cut short, it stops the run with 100 and no bulletin touched,
+// and never with SIGBUS; grown, it is read to the count the pass started
+// with. A run that cannot map the file reads it, with the same bulletins.
+// Each case runs the real binary.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bbsdata/layout.h"
+#include "faults/fault_case.h"
+
+namespace faults {
+namespace {
+
+constexpr int kUsers = 2000;  // three windows of the mapped pass
+
+// A run slow enough to be caught in the pass: every user meets a chain of
+// conferences, each reading the clock twenty times.
+void MakeSlowBoard(Workspace& w) {
+  std::string record(bbsdata::kConferenceRecordSize, '\0');
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string acs;
+    for (int i = 0; i < 20; ++i) acs += "A0";
+    if (letter < 'Z') acs += std::string("C") + static_cast<char>(letter + 1);
+    const std::size_t offset =
+        bbsdata::kConferenceEntrySize * static_cast<std::size_t>(letter - '@');
+    record[offset] = static_cast<char>(acs.size());
+    record.replace(offset + 1, acs.size(), acs);
+  }
+  w.Write("BOARD/CONFRENC.DAT", record);
+  const std::string three = w.Read("BOARD/USERS.DAT");
+  std::string users;
+  for (int i = 0; i < kUsers / 2; ++i) users += three.substr(0, 2 * bbsdata::kUserRecordSize);
+  w.Write("BOARD/USERS.DAT", users);
+  w.Write("RUN.CFG", "CA\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
+}
+
+bool MapsUserFile(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find("/BOARD/USERS.DAT") != std::string::npos;
+}
+
+struct ChangedRun {
+  bool caught = false;  // stopped while the pass mapped the file
+  int exit_code = -1;
+  int signal = 0;
+  std::string out;
+};
+
+// Runs tnbul RUN.CFG; once it maps USERS.DAT, stops it, applies change to
+// the file and lets it go on.
+ChangedRun RunAndChange(const Workspace& w, void (*change)(const std::string& users_path)) {
+  ChangedRun run;
+  const std::string out_path = w.Path("screen.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_in = open("/dev/null", O_RDONLY);
+    if (out < 0 || null_in < 0 || dup2(null_in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+        chdir(w.dir().c_str()) != 0) {
+      _exit(126);
+    }
+    const std::string tarnovel = "TARNOVEL=" + w.dir() + "/BOARD";
+    char* argv[] = {const_cast<char*>(TNBUL_BINARY), const_cast<char*>("RUN.CFG"), nullptr};
+    char* envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TERM=dumb"),
+                    const_cast<char*>(tarnovel.c_str()), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  if (pid < 0) return run;
+  for (int tries = 0; tries < 20000 && !run.caught; ++tries) {
+    if (MapsUserFile(pid)) {
+      kill(pid, SIGSTOP);
+      int status = 0;
+      waitpid(pid, &status, WUNTRACED);
+      // Still in the pass once stopped: change the file under it.
+      run.caught = WIFSTOPPED(status) && MapsUserFile(pid);
+      if (run.caught) change(w.Path("BOARD/USERS.DAT"));
+      kill(pid, SIGCONT);
+      break;
+    }
+    struct timespec pause = {0, 200'000};
+    nanosleep(&pause, nullptr);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  std::ifstream screen(out_path);
+  std::stringstream text;
+  text << screen.rdbuf();
+  run.out = text.str();
+  return run;
+}
+
+TEST(UserFileChangeTest, CutShortDuringThePassStopsWith100) {
+  for (const off_t records : {0, 100, kUsers - 1}) {
+    SCOPED_TRACE(records);
+    Workspace w;
+    MakeSlowBoard(w);
+    w.TakeSnapshot();
+    static off_t keep;
+    keep = records;
+    ChangedRun run = RunAndChange(w, [](const std::string& users) {
+      ASSERT_EQ(truncate(users.c_str(), keep * bbsdata::kUserRecordSize + 100), 0);
+    });
+    if (!run.caught) GTEST_SKIP() << "the pass ended before it could be stopped";
+    EXPECT_EQ(run.signal, 0) << "killed by signal " << run.signal;
+    EXPECT_EQ(run.exit_code, 100) << run.out;
+    EXPECT_NE(run.out.find("Runtime error 100 at 0002:0203."), std::string::npos) << run.out;
+    EXPECT_EQ(w.Read("BULLETIN/POST.TXT"), kPreviousPost);
+  }
+}
+
+TEST(UserFileChangeTest, GrownDuringThePassIsReadToTheCountItStartedWith) {
+  Workspace w;
+  MakeSlowBoard(w);
+  ASSERT_EQ(w.Run({"RUN.CFG"}).exit_code, 0);
+  const std::string expected = w.Read("BULLETIN/POST.TXT");
+  ChangedRun run = RunAndChange(w, [](const std::string& users) {
+    // A thousand more users who would top every table.
+    std::string record(bbsdata::kUserRecordSize, '\0');
+    record[0] = 3;
+    record.replace(1, 3, "NEW");
+    record[bbsdata::user_offset::kStatP] = '\xFF';
+    record[bbsdata::user_offset::kStatP + 1] = '\x7F';
+    record[bbsdata::user_offset::kLevelS] = 99;
+    std::ofstream out(users, std::ios::binary | std::ios::app);
+    for (int i = 0; i < 1000; ++i) out << record;
+  });
+  if (!run.caught) GTEST_SKIP() << "the pass ended before it could be stopped";
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(w.Read("BULLETIN/POST.TXT"), expected);
+}
+
+// The smallest address-space limit (in KiB, to 64 KiB) under which the run
+// ends with exit code 0.
+long SmallestAddressSpace(const Workspace& w) {
+  auto runs = [&w](long kib) {
+    RunResult r = RunProcess(
+        {"/usr/bin/prlimit", "--as=" + std::to_string(kib * 1024), TNBUL_BINARY, "RUN.CFG"},
+        {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + w.dir() + "/BOARD"}, w.dir(), 30);
+    return r.exit_code == 0;
+  };
+  long low = 1024, high = 1 << 20;  // 1 MiB fails, 1 GiB runs
+  if (!runs(high)) return -1;
+  while (high - low > 64) {
+    const long middle = (low + high) / 2;
+    (runs(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
+TEST(UserFileChangeTest, AFileThatCannotBeMappedIsRead) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
+  // On a board of three users the pass maps two pages; the smallest address
+  // space that run needs leaves no room for a window of 1 MiB.
+  Workspace small;
+  const long limit = SmallestAddressSpace(small);
+  ASSERT_GT(limit, 0);
+
+  Workspace w;
+  const std::string three = w.Read("BOARD/USERS.DAT");
+  std::string users;
+  for (int i = 0; i < kUsers; ++i) users += three;
+  w.Write("BOARD/USERS.DAT", users);
+  ASSERT_EQ(w.Run({"RUN.CFG"}).exit_code, 0);
+  const std::string expected_post = w.Read("BULLETIN/POST.TXT");
+  const std::string expected_call = w.Read("BULLETIN/CALL.TXT");
+  ASSERT_EQ(unlink(w.Path("BULLETIN/CALL.TXT").c_str()), 0);
+  w.Write("BULLETIN/POST.TXT", kPreviousPost);
+
+  RunResult limited = RunProcess(
+      {"/usr/bin/prlimit", "--as=" + std::to_string((limit + 256) * 1024), TNBUL_BINARY, "RUN.CFG"},
+      {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + w.dir() + "/BOARD"}, w.dir(), 30);
+  EXPECT_EQ(limited.exit_code, 0) << limited.out;
+  EXPECT_EQ(w.Read("BULLETIN/POST.TXT"), expected_post);
+  EXPECT_EQ(w.Read("BULLETIN/CALL.TXT"), expected_call);
+}
+
+}  // namespace
+}  // namespace faults
