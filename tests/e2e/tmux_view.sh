@@ -24,7 +24,16 @@ pane_show() {
     sleep 0.1
   done
   pane_status=$(cat "$work/status" 2>/dev/null || echo timeout)
-  sleep 0.3  # let tmux take in the last bytes
+  # tmux reads the pane's output on its own schedule: wait until what it
+  # shows holds still (at most about 3 s).
+  local before after
+  before=$(tmux_ capture-pane -p -e)
+  for ((i = 0; i < 30; i++)); do
+    sleep 0.1
+    after=$(tmux_ capture-pane -p -e)
+    [ "$after" = "$before" ] && [ "$i" -ge 2 ] && break
+    before=$after
+  done
 }
 
 pane_cells() { tmux_ capture-pane -p -e -N -S $(($1 - 1)) -E $(($2 - 1)) | "$cells"; }
