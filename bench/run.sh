@@ -2,11 +2,12 @@
 # The speed and memory benchmark of a whole tnbul run.
 #
 # For boards of 1,000, 10,000 and 65,535 seeded random users (written with
-# tnbul-boardwriter) it runs tnbul end to end with its output not a
+# tnbul-boardwriter), and one of 500,000 (more than a board can number, to
+# show the cost per record), it runs tnbul end to end with its output not a
 # terminal, under two run configurations:
-#   typical     a level and a flag test:           S20 & !FL
-#   conference  the same with a conference
-#               condition and a group:             S20 & !FL & CA & (GF | S100)
+#   typical     level 20 or more, without flag L:  S20 ! FL
+#   conference  the same, conference A met, and
+#               female or level 100 or more:       S20 ! FL & CA & (GF | S100)
 # Three templates print all nine tables, 50 places each, with names,
 # counters and ratios (13 codes a line). The yardstick is
 #   cat USERS.DAT > /dev/null
@@ -17,13 +18,17 @@
 # terminal.
 #
 # Prints, per size: median wall time, its ratio to the yardstick's median,
-# and the largest peak resident memory seen (/usr/bin/time %M), plus a
-# digest of everything the runs wrote (bulletins and screen transcript), so
-# two builds can be compared for identical output.
+# the time per 1,000 users, and the largest peak resident memory seen
+# (/usr/bin/time %M), plus a digest of everything the runs wrote (bulletins
+# and screen transcript), so two builds can be compared for identical
+# output. Then, on the 65,535-user board with USERS.DAT evicted from the
+# page cache before each run (posix_fadvise DONTNEED, through dd's nocache
+# flag), the typical run against a cold cat.
 #
 # Usage: bench/run.sh [BUILD_DIR]      (default: build)
 # Environment: BENCH_RUNS (default 9) runs per size and configuration,
-#              BENCH_SIZES (default "1000 10000 65535"),
+#              BENCH_SIZES (default "1000 10000 65535 500000"),
+#              BENCH_COLD=0 skips the cold-cache part,
 #              BENCH_TERMINAL=0 skips the tmux part,
 #              BENCH_WORK=DIR keeps the boards and outputs in DIR.
 set -euo pipefail
@@ -31,8 +36,9 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build_dir=${1:-build}
 runs=${BENCH_RUNS:-9}
-sizes=${BENCH_SIZES:-"1000 10000 65535"}
+sizes=${BENCH_SIZES:-"1000 10000 65535 500000"}
 terminal=${BENCH_TERMINAL:-1}
+cold=${BENCH_COLD:-1}
 
 scripts/ensure_deps.sh time
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -79,8 +85,8 @@ EOF
   write_template D U K >"$dir/TOP2.TPL"
   write_template J A B >"$dir/TOP3.TPL"
   local pairs=('TOP1.TPL TOP1.TXT' 'TOP2.TPL TOP2.TXT' 'TOP3.TPL TOP3.TXT')
-  printf '%s\r\n' 'S20 & !FL' 'DATA\' "${pairs[@]}" >"$dir/TYPICAL.CFG"
-  printf '%s\r\n' 'S20 & !FL & CA & (GF | S100)' 'DATA\' "${pairs[@]}" >"$dir/CONFER.CFG"
+  printf '%s\r\n' 'S20 ! FL' 'DATA\' "${pairs[@]}" >"$dir/TYPICAL.CFG"
+  printf '%s\r\n' 'S20 ! FL & CA & (GF | S100)' 'DATA\' "${pairs[@]}" >"$dir/CONFER.CFG"
 }
 
 now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
@@ -108,7 +114,10 @@ ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 mib() { awk -v kb="$1" 'BEGIN {printf "%.2f", kb / 1024}'; }
 
-printf '%-8s %-11s %10s %7s %9s  %s\n' users run "median ms" ratio "peak MiB" "output digest"
+per_1k() { awk -v us="$1" -v n="$2" 'BEGIN {printf "%.3f", us / n}'; }
+
+printf '%-8s %-11s %10s %7s %9s %9s  %s\n' users run "median ms" ratio "ms/1k" "peak MiB" \
+  "output digest"
 for size in $sizes; do
   make_board "$size"
   dir=$work/board$size
@@ -134,17 +143,39 @@ for size in $sizes; do
       typical) name=typical digest=${digest_typical:0:16} ;;
       confer) name=conference digest=${digest_confer:0:16} ;;
     esac
-    printf '%-8s %-11s %10s %7s %9s  %s\n' "$size" "$name" "$(ms "$us")" "$(ratio "$us" "$cat_us")" \
-      "$(mib "$kb")" "$digest"
+    printf '%-8s %-11s %10s %7s %9s %9s  %s\n' "$size" "$name" "$(ms "$us")" \
+      "$(ratio "$us" "$cat_us")" "$(per_1k "$us" "$size")" "$(mib "$kb")" "$digest"
   done
+  # The largest boards take room; keep only the one the later parts use.
+  [ "$size" -le 65535 ] || [ -n "${BENCH_WORK:-}" ] || rm -f "$dir/DATA/USERS.DAT"
 done
+
+# --- The file not in the page cache: evicted before each run ---
+if [ "$cold" = 1 ] && [ -e "$work/board65535/DATA/USERS.DAT" ]; then
+  dir=$work/board65535
+  evict() { dd if="$dir/DATA/USERS.DAT" iflag=nocache count=0 status=none; }
+  : >"$work/cold-cat.txt"
+  : >"$work/cold-typical.txt"
+  for ((i = 0; i < runs; i++)); do
+    evict
+    timed "$dir" /dev/null cat DATA/USERS.DAT >>"$work/cold-cat.txt"
+    evict
+    timed "$dir" /dev/null "$tnbul" TYPICAL.CFG >>"$work/cold-typical.txt"
+  done
+  cold_cat_us=$(cut -d' ' -f1 "$work/cold-cat.txt" | median)
+  cold_us=$(cut -d' ' -f1 "$work/cold-typical.txt" | median)
+  echo
+  printf 'cold cache (65535 users, USERS.DAT evicted before each run): cat %s ms, typical %s ms, ratio %s\n' \
+    "$(ms "$cold_cat_us")" "$(ms "$cold_us")" "$(ratio "$cold_us" "$cold_cat_us")"
+fi
 
 # --- The console on a terminal: tmux, 80x25, against the same run off it ---
 # Both runs are made by one shell inside one tmux pane, in turn (on the
 # terminal, then the same run with its output to /dev/null), so that tmux's
 # own start-up and the machine's drift hit both alike.
 if [ "$terminal" = 1 ]; then
-  size=$(echo "$sizes" | tr ' ' '\n' | tail -n 1)
+  # The largest board a board can hold, else the last one measured.
+  size=$(echo "$sizes" | tr ' ' '\n' | grep -x 65535 || echo "$sizes" | tr ' ' '\n' | tail -n 1)
   dir=$work/board$size
   socket=tnbul-bench-$$
   inner=$work/in-terminal.sh
