@@ -113,6 +113,15 @@ TEST_F(ViewTest, ExplicitFormsIgnoreTheTerminal) {
   EXPECT_EQ(Out(), "\xe2\x96\x88\n");
 }
 
+TEST_F(ViewTest, EachFileStartsFromAFreshScreen) {
+  host.files.AddFile("/A", "|12|17red on blue, and no line end");
+  host.files.AddFile("/B", "grey\r\n");
+  EXPECT_EQ(Run({"--ansi", "/A", "/B"}), 0);
+  EXPECT_EQ(Out(),
+            "\x1b[0;1;31;44mred on blue, and no line end\x1b[0m\r\n"
+            "\x1b[0;37;40mgrey\x1b[0m\r\n");
+}
+
 TEST_F(ViewTest, StandardInputIsReadToItsEnd) {
   host.process.stdin_bytes = std::string(3000, 'x') + "\r\n|09tail\r\n";
   host.process.stdin_piece = 7;  // a pipe hands out short reads
