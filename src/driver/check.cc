@@ -79,6 +79,23 @@ std::string HomeDirOrigin(bool from_line2) {
   return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
 }
 
+// Each place FindHomeDir tried, for a board whose TARNOVEL.DAT was found
+// in none of them.
+void ReportHomeDirSearch(Report* report) {
+  for (const char* variable : {"TARNOVEL", "TN", "BBS"}) {
+    const std::optional<std::string> value = platform::Env().Get(variable);
+    const text::ShortString candidate =
+        bbsdata::AddBackslash(text::ShortString(value.value_or(""))) + "TARNOVEL.DAT";
+    report->Add({Piped(std::string("    |03tried ") + variable +
+                       (value.has_value() && !value->empty() ? " = " : " (empty or unset): ")),
+                 Literal(value.has_value() && !value->empty() ? *value + ": " : ""),
+                 Literal(candidate.str()), Piped(" |08("), Literal(WhereOnHost(candidate.view())),
+                 Piped(")")});
+  }
+  report->Add({Piped("    |03then the program's own directory, |07"),
+               Literal(bbsdata::ProgramDir().str())});
+}
+
 void ReportDrives(Report* report) {
   bool any = false;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -101,6 +118,7 @@ void ReportBoardFiles(bool from_line2, bool found, Report* report) {
     report->Problem({Piped("no TARNOVEL.DAT there: a run stops with \"Couldn't find "),
                      Literal(system_file.str()), Piped("\"")},
                     4);
+    if (!from_line2) ReportHomeDirSearch(report);
     ReportDrives(report);
     return;
   }

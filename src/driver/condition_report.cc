@@ -169,6 +169,8 @@ ConditionMeaning MeaningOf(std::string_view condition, const ConferenceLookup& c
       }
       const std::optional<text::ShortString> entry = conference(c);
       if (!entry.has_value()) return {"conference " + arg + ": no CONFRENC.DAT, so true", ""};
+      if (entry->empty())
+        return {"conference " + arg + " has no condition in CONFRENC.DAT, so true", ""};
       return {"the condition of conference " + arg + " in CONFRENC.DAT: \"" + entry->str() + "\"",
               ""};
     }

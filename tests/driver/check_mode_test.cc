@@ -2,6 +2,7 @@
 // the exit code and the lines its report must hold; no case writes a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -120,6 +121,15 @@ TEST(CheckModeTest, ReportsAndExitCodes) {
        {"  TARNOVEL.DAT: NOWHERE\\TARNOVEL.DAT (not there: no NOWHERE)\n",
         "    the directory comes from RunConfig line 2\n",
         "    problem: no TARNOVEL.DAT there: a run stops with \"Couldn't find",
+        "Result: a run stops before it writes any bulletin"}},
+      {"no TARNOVEL.DAT where the variables lead",
+       [](Workspace& w) {
+         unlink(w.Path("BOARD/TARNOVEL.DAT").c_str());
+         w.Write("RUN.CFG", std::string("s10\r\n\r\n") + kPairs);
+       },
+       kCheckFoundProblems,
+       {"    tried TARNOVEL = ", "    tried TN (empty or unset): \\TARNOVEL.DAT (not there: no",
+        "    then the program's own directory, ",
         "Result: a run stops before it writes any bulletin"}},
       {"an unmapped drive",
        [](Workspace& w) { w.Write("RUN.CFG", std::string("s10\r\nC:\\BBS\r\n") + kPairs); },
