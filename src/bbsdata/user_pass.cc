@@ -23,6 +23,11 @@ constexpr std::uint32_t kWindowRecords = (1u << 20) / kUserRecordSize;
 // no faster).
 constexpr std::uint32_t kBlockRecords = 84;
 
+// The fields of the record a few ahead are asked for early: the pass reads
+// only a few cache lines of each record, too far apart for the processor to
+// guess (measured about 2 ms of 18 at 65,535 users).
+constexpr std::uint32_t kPrefetchAhead = 6;
+
 struct UserPass {
   bool active = false;
   std::uint32_t count = 0;  // records visited, fixed when the pass starts
@@ -128,7 +133,15 @@ UserView PassRecord(std::uint32_t index) {
     }
   }
   const std::uint8_t* record = pass.bytes + std::size_t{index - pass.first} * kUserRecordSize;
-  if (pass.mapped) CheckMappedRecord(record, index);
+  if (pass.mapped) {
+    CheckMappedRecord(record, index);
+    if (index - pass.first + kPrefetchAhead < pass.records) {
+      const std::uint8_t* ahead = record + kPrefetchAhead * kUserRecordSize;
+      __builtin_prefetch(ahead + user_offset::kFlagSet);
+      __builtin_prefetch(ahead + user_offset::kStatS);
+      __builtin_prefetch(ahead + user_offset::kValueK);
+    }
+  }
   return UserView(record);
 }
 
