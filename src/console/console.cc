@@ -40,13 +40,17 @@ void Draw() {
 
 void TakeBreak() {
   state.break_taken = true;
-  // The terminal itself echoed "^C" where its cursor stood, so what it shows
-  // is no longer known: the next draw starts afresh.
-  state.drawn_any = false;
-  PutChar('^');
-  PutChar('C');
-  PutChar('\r');
-  PutChar('\n');
+  // A request to terminate (SIGTERM, SIGHUP) is no keyboard break: the run
+  // ends the same way, without the "^C".
+  if (!platform::Proc().TerminationRequested()) {
+    // The terminal itself echoed "^C" where its cursor stood, so what it
+    // shows is no longer known: the next draw starts afresh.
+    state.drawn_any = false;
+    PutChar('^');
+    PutChar('C');
+    PutChar('\r');
+    PutChar('\n');
+  }
   if (state.break_handler != nullptr) {
     state.break_handler();
     return;
@@ -84,6 +88,10 @@ void StartConsole() {
   state.break_taken = false;
   state.break_handler = nullptr;
   state.out.reserve(16 * 1024);
+  // Ctrl-Z hands the terminal back before the process stops.
+  std::string hand_back;
+  if (state.on_terminal) RenderStop(1, kRows, state.options, &hand_back);
+  platform::Proc().SetTerminalHandBack(hand_back);
 }
 
 void PutChar(std::uint8_t c) {
@@ -108,6 +116,11 @@ std::uint8_t CurrentAttribute() { return the_screen.attribute; }
 Screen& TheScreen() { return the_screen; }
 
 void AfterConsoleWrite() {
+  // Back from a suspend: the terminal shows whatever the shell left there.
+  if (state.on_terminal && !state.stopped && platform::Proc().TakeRedrawRequest()) {
+    state.drawn_any = false;
+    the_screen.changed = true;
+  }
   // The clock is read only when there is something to draw on a terminal:
   // off a terminal a write costs no system call at all.
   if (state.on_terminal && !state.stopped && the_screen.changed) {

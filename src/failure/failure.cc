@@ -44,6 +44,10 @@ void FatalError(const text::ShortString& message) {
 void SetExitCleanup(void (*cleanup)()) { exit_cleanup = cleanup; }
 
 void StopOnFailure(std::uint8_t number, Site site) {
+  // A keyboard break or a request to terminate ends the file operation that
+  // was waiting (or about to start) with a failure: the run ends as the
+  // break does, not with a runtime error.
+  console::CheckKeyboardBreak();
   RunExitCleanup();
   console::StopConsole();
   std::string line = "Runtime error ";

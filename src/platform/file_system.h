@@ -5,7 +5,10 @@
 //
 // Paths here are host paths (already resolved from DOS names, see
 // dos_names.h). Every call returns 0 on success or the errno value of the
-// failure; nothing throws and nothing is retried behind the caller's back.
+// failure; nothing throws. Once the process is asked to stop (a keyboard
+// break, a request to terminate), opens, reads and writes fail with EINTR
+// rather than start or go on waiting; Close, Remove and Rename still work,
+// for the cleanup on the way out.
 #pragma once
 
 #include <cerrno>

@@ -21,12 +21,25 @@ class Process {
   // Reads up to n bytes of standard input; *got is 0 at its end. Returns 0
   // or the errno value of the failure.
   virtual int ReadStdin(void* buffer, std::size_t n, std::size_t* got) = 0;
-  // Arranges for SIGINT to set the break flag instead of killing the process,
-  // and for a closed pipe to fail the write instead of killing it.
+  // Arranges for a keyboard break (SIGINT) and a request to terminate
+  // (SIGTERM, SIGHUP, SIGQUIT) to set the break flag instead of killing the
+  // process, ending any file operation that waits; for a closed pipe or a
+  // file-size limit to fail the write; and for a suspend (Ctrl-Z) to hand
+  // the terminal back first.
   virtual void InstallBreakHandler() = 0;
-  // True once a keyboard break arrived; the flag stays set.
+  // True once a keyboard break or a request to terminate arrived; stays set.
   virtual bool BreakRequested() = 0;
-  // Ends the process with the code. The fake throws FakeExit instead.
+  // True when the break flag was set by a request to terminate: the run
+  // ends without "^C", and Exit ends the process by that signal.
+  virtual bool TerminationRequested() = 0;
+  // The bytes that hand the terminal back (colours reset, cursor shown),
+  // written when the process is suspended; empty off a terminal.
+  virtual void SetTerminalHandBack(std::string_view bytes) = 0;
+  // True once after the process was continued from a suspend: what the
+  // terminal shows is unknown and must be drawn afresh.
+  virtual bool TakeRedrawRequest() = 0;
+  // Ends the process with the code (or by the signal that asked it to
+  // terminate). The fake throws FakeExit instead.
   [[noreturn]] virtual void Exit(int code) = 0;
 };
 

@@ -205,5 +205,37 @@ TEST_F(ConsoleTest, KeyboardBreakWithoutAHandlerEndsWith255AfterTheFinalFlush) {
   EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2;1H\x1b[?25h"));
 }
 
+TEST_F(ConsoleTest, ARequestToTerminateEndsLikeABreakWithoutCaretC) {
+  Start(false);
+  breaks_seen = 0;
+  SetBreakHandler(CountBreak);
+  WritePiped("ab");
+  host.process.termination_requested = true;
+  WritePiped("cd");
+  EXPECT_EQ(breaks_seen, 1);
+  EXPECT_EQ(TheScreen().At(5, 1).character, ' ');
+  EXPECT_EQ(TheScreen().cursor_column, 5);
+}
+
+TEST_F(ConsoleTest, SuspendHandsBackAndTheReturnDrawsAfresh) {
+  // What a suspend writes: colours reset, the cursor below the screen and
+  // shown. Off a terminal nothing.
+  Start(false);
+  EXPECT_EQ(host.process.terminal_hand_back, "");
+  Start(true);
+  EXPECT_EQ(host.process.terminal_hand_back, "\x1b[0m\x1b[25;1H\x1b[?25h");
+  WritePiped("a");
+  TakeOutput();
+  host.clock.millis += kDrawIntervalMillis;
+  // Back from the suspend: the next write draws the whole screen again,
+  // though only one cell changed.
+  host.process.redraw_requested = true;
+  WritePiped("b");
+  const std::string out = TakeOutput();
+  EXPECT_NE(out.find("\x1b[?25l\x1b[2J"), std::string::npos) << out;
+  EXPECT_NE(out.find("ab"), std::string::npos) << out;
+  EXPECT_FALSE(host.process.redraw_requested);
+}
+
 }  // namespace
 }  // namespace console

@@ -120,6 +120,15 @@ TEST_F(FailureTest, StopOnFailureReportsNumberAndSiteAndExitsWithTheNumber) {
   }
 }
 
+// A break makes the file operation that waits fail (EINTR): the run ends as
+// the break does, not with a runtime error.
+TEST_F(FailureTest, AFailureWhileABreakIsPendingIsTheBreak) {
+  host.process.break_requested = true;
+  EXPECT_EQ(ExitCodeOf([] { StopOnFailure(162, Site{Subsystem::kBulletins, 4}); }), 255);
+  EXPECT_EQ(host.process.stdout_bytes.find("Runtime error"), std::string::npos);
+  EXPECT_EQ(RowText(1).substr(0, 2), "^C");
+}
+
 TEST_F(FailureTest, StopOnFailureFlushesTheConsoleBeforeItsLine) {
   console::WritePiped("Building statistics");
   ExitCodeOf([] { StopOnFailure(5, Site{Subsystem::kBoardFiles, 3}); });

@@ -31,7 +31,14 @@ class FakeProcess : public platform::Process {
     return 0;
   }
   void InstallBreakHandler() override { break_handler_installed = true; }
-  bool BreakRequested() override { return break_requested; }
+  bool BreakRequested() override { return break_requested || termination_requested; }
+  bool TerminationRequested() override { return termination_requested; }
+  void SetTerminalHandBack(std::string_view bytes) override { terminal_hand_back = bytes; }
+  bool TakeRedrawRequest() override {
+    const bool requested = redraw_requested;
+    redraw_requested = false;
+    return requested;
+  }
   [[noreturn]] void Exit(int code) override {
     exit_code = code;
     throw FakeExit{code};
@@ -39,6 +46,9 @@ class FakeProcess : public platform::Process {
 
   bool is_terminal = false;
   bool break_requested = false;
+  bool termination_requested = false;
+  bool redraw_requested = false;
+  std::string terminal_hand_back;
   bool break_handler_installed = false;
   int exit_code = -1;
   std::string stdout_bytes;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -110,8 +111,8 @@ class Workspace {
   // extra_env adds variables ("NAME=value"); limits, when not empty, is a
   // shell command run first in the same process ("ulimit -n 5").
   RunResult Run(const std::vector<std::string>& arguments, bool as_nobody = false,
-                const std::vector<std::string>& extra_env = {},
-                const std::string& limits = "") const;
+                const std::vector<std::string>& extra_env = {}, const std::string& limits = "",
+                const std::function<void(pid_t)>& while_running = nullptr) const;
 
  private:
   struct Entry {
@@ -133,10 +134,12 @@ inline constexpr char kSetpriv[] = "/usr/bin/setpriv";
 inline bool CanRunAsNobody() { return geteuid() == 0 && access(kSetpriv, X_OK) == 0; }
 
 // Runs argv (argv[0] a path) with the environment, cwd and standard output
-// on the pipe; kills it after timeout_seconds.
+// on the pipe; kills it after timeout_seconds. while_running, if given, is
+// called every few milliseconds until the output ends (to send a signal).
 inline RunResult RunProcess(const std::vector<std::string>& argv,
                             const std::vector<std::string>& env, const std::string& cwd,
-                            int timeout_seconds) {
+                            int timeout_seconds,
+                            const std::function<void(pid_t)>& while_running = nullptr) {
   RunResult result;
   int out_pipe[2];
   int err_pipe[2];
@@ -184,7 +187,8 @@ inline RunResult RunProcess(const std::vector<std::string>& argv,
       kill(pid, SIGKILL);
       break;
     }
-    if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
+    if (while_running) while_running(pid);
+    if (poll(fds, 2, while_running ? 5 : 100) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       char buffer[65536];
@@ -385,7 +389,8 @@ inline void Workspace::GiveToNobody() const {
 
 inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool as_nobody,
                                 const std::vector<std::string>& extra_env,
-                                const std::string& limits) const {
+                                const std::string& limits,
+                                const std::function<void(pid_t)>& while_running) const {
   std::vector<std::string> argv;
   if (as_nobody) {
     argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -397,7 +402,7 @@ inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool 
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + dir_ + "/BOARD"};
   env.insert(env.end(), extra_env.begin(), extra_env.end());
-  return RunProcess(argv, env, dir_, 30);
+  return RunProcess(argv, env, dir_, 30, while_running);
 }
 
 }  // namespace faults

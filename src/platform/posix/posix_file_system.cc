@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_process.h"
+
 namespace platform {
 namespace {
 
@@ -30,11 +32,21 @@ FileInfo InfoFromStat(const struct stat& st) {
   return info;
 }
 
+// A call interrupted by a signal is made again, unless the signal asked the
+// run to end (a keyboard break, a request to terminate): then it fails with
+// EINTR, and the run stops there.
+bool Retry(int error) { return error == EINTR && !StopSignalArrived(); }
+
+// A run that is asked to end starts no further open, read or write, so it
+// ends at the next one, however long the work between them.
+bool Stopping() { return StopSignalArrived(); }
+
 int OpenWith(const std::string& path, int flags, mode_t mode, FileHandle* handle) {
+  if (Stopping()) return EINTR;
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
+  } while (fd < 0 && Retry(errno));
   if (fd < 0) return errno;
   *handle = fd;
   return 0;
@@ -44,7 +56,11 @@ int OpenWith(const std::string& path, int flags, mode_t mode, FileHandle* handle
 
 int PosixFileSystem::Stat(const std::string& path, FileInfo* info) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno;
+  int r;
+  do {
+    r = stat(path.c_str(), &st);
+  } while (r != 0 && Retry(errno));
+  if (r != 0) return errno;
   *info = InfoFromStat(st);
   return 0;
 }
@@ -66,6 +82,7 @@ int PosixFileSystem::ReadLink(const std::string& path, std::string* target) {
 
 int PosixFileSystem::ScanDirectory(const std::string& dir,
                                    FunctionRef<bool(std::string_view)> visit) {
+  if (Stopping()) return EINTR;
   DIR* stream = opendir(dir.c_str());
   if (stream == nullptr) return errno;
   int error = 0;
@@ -127,10 +144,11 @@ int PosixFileSystem::CreateExclusive(const std::string& path, FileHandle* handle
 
 int PosixFileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
+  if (Stopping()) return EINTR;
   ssize_t r;
   do {
     r = read(handle, buffer, n);
-  } while (r < 0 && errno == EINTR);
+  } while (r < 0 && Retry(errno));
   if (r < 0) return errno;
   *got = static_cast<std::size_t>(r);
   return 0;
@@ -139,10 +157,11 @@ int PosixFileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::s
 int PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
                             std::size_t* got) {
   *got = 0;
+  if (Stopping()) return EINTR;
   ssize_t r;
   do {
     r = pread(handle, buffer, n, static_cast<off_t>(offset));
-  } while (r < 0 && errno == EINTR);
+  } while (r < 0 && Retry(errno));
   if (r < 0) return errno;
   *got = static_cast<std::size_t>(r);
   return 0;
@@ -152,11 +171,12 @@ int PosixFileSystem::Write(FileHandle handle, const void* buffer, std::size_t n,
   // A regular file takes everything unless the disk fills; keep going after
   // a partial write so that a short count means the disk said no.
   *put = 0;
+  if (Stopping()) return EINTR;
   const char* bytes = static_cast<const char*>(buffer);
   while (*put < n) {
     ssize_t w = write(handle, bytes + *put, n - *put);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      if (Retry(errno)) continue;
       return errno;
     }
     if (w == 0) break;
@@ -182,7 +202,7 @@ int PosixFileSystem::SetMode(FileHandle handle, std::uint32_t mode) {
   int r;
   do {
     r = fchmod(handle, static_cast<mode_t>(mode));
-  } while (r != 0 && errno == EINTR);
+  } while (r != 0 && Retry(errno));
   return r == 0 ? 0 : errno;
 }
 
@@ -190,7 +210,7 @@ int PosixFileSystem::Sync(FileHandle handle) {
   int r;
   do {
     r = fsync(handle);
-  } while (r != 0 && errno == EINTR);
+  } while (r != 0 && Retry(errno));
   return r == 0 ? 0 : errno;
 }
 

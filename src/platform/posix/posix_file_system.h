@@ -1,6 +1,8 @@
 // The Linux file system: each call is the system call of the same name,
-// returning 0 or the errno value. The calls that can block on a slow device
-// (open, read, write, fchmod, fsync) are retried on EINTR; close never is.
+// returning 0 or the errno value. A call interrupted by a signal is retried,
+// unless the run was asked to end (keyboard break, SIGTERM): then it fails
+// with EINTR, and no open, read or write starts any more. Close is never
+// retried.
 #pragma once
 
 #include <vector>

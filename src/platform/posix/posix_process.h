@@ -1,3 +1,4 @@
+// The Linux process: standard streams, signals, the exit.
 #pragma once
 
 #include "platform/process.h"
@@ -13,7 +14,14 @@ class PosixProcess : public Process {
   int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override;
   void InstallBreakHandler() override;
   bool BreakRequested() override;
+  bool TerminationRequested() override;
+  void SetTerminalHandBack(std::string_view bytes) override;
+  bool TakeRedrawRequest() override;
   [[noreturn]] void Exit(int code) override;
 };
+
+// True once a keyboard break or a request to terminate arrived: the file
+// system then ends its waiting calls (EINTR) instead of retrying them.
+bool StopSignalArrived();
 
 }  // namespace platform

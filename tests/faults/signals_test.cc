@@ -1,0 +1,178 @@
+// Every way a run can be ended from outside, with the real binary: a
+// keyboard break, SIGTERM, SIGHUP and SIGQUIT in the middle of a bulletin or
+// while a write waits for a pipe nobody empties; Ctrl-Z and the return from
+// it on a terminal. Each leaves the board as it was, the previous bulletin
+// whole, no temporary file and the terminal handed back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boardwriter/boardwriter.h"
+#include "faults/fault_case.h"
+#include "faults/terminal_run.h"
+
+namespace faults {
+namespace {
+
+// A template that keeps the run writing its bulletin for about a second:
+// 500,000 lines of user codes, each a record read.
+std::string SlowTemplate() {
+  std::string text;
+  for (int i = 0; i < 500'000; ++i) text += "~PN01~PN01~PN01~PN01~PN01~PN01~PN01~PN01\r\n";
+  return text;
+}
+
+// True once the bulletin's temporary file exists: the run is writing it.
+bool WritingBulletin(const Workspace& workspace) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(workspace.Path("BULLETIN"), error)) {
+    if (entry.path().filename().string().rfind(".POST.TXT.tnbul-", 0) == 0) return true;
+  }
+  return false;
+}
+
+void ExpectEndedBy(const RunResult& result, int signal_number) {
+  ASSERT_FALSE(result.timed_out);
+  if (signal_number == SIGINT) {
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_NE(result.out.find("^C"), std::string::npos) << result.out;
+  } else {
+    EXPECT_EQ(result.signal, signal_number) << "exit code " << result.exit_code;
+    EXPECT_EQ(result.out.find("^C"), std::string::npos) << result.out;
+  }
+  EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Created:"), std::string::npos) << result.out;
+}
+
+TEST(SignalsTest, InTheMiddleOfABulletin) {
+  const std::string slow = SlowTemplate();
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Workspace workspace;
+    workspace.Write("TEMPLATES/POST.TPL", slow);
+    workspace.TakeSnapshot();
+    bool sent = false;
+    const RunResult result = workspace.Run({"RUN.CFG"}, false, {}, "ulimit -c 0", [&](pid_t pid) {
+      if (!sent && WritingBulletin(workspace)) {
+        kill(pid, signal_number);
+        sent = true;
+      }
+    });
+    ASSERT_TRUE(sent) << "the bulletin was never begun: " << result.out;
+    ExpectEndedBy(result, signal_number);
+    workspace.ExpectNothingLost();
+    EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
+    EXPECT_FALSE(workspace.Exists("BULLETIN/CALL.TXT"));
+  }
+}
+
+TEST(SignalsTest, WhileAWriteWaitsForAPipeNobodyEmpties) {
+  // The bulletin is a FIFO whose reader never reads: once the pipe is full
+  // the write waits, and only a signal can end it.
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += std::string(250, 'p') + "\r\n";
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Workspace workspace;
+    workspace.Write("TEMPLATES/POST.TPL", big);
+    ASSERT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
+    ASSERT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
+    const int reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    workspace.TakeSnapshot();
+    bool sent = false;
+    const RunResult result = workspace.Run({"RUN.CFG"}, false, {}, "", [&](pid_t pid) {
+      int waiting = 0;
+      if (!sent && ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= 60000) {
+        kill(pid, signal_number);
+        sent = true;
+      }
+    });
+    close(reader);
+    ASSERT_TRUE(sent) << "the pipe never filled: " << result.out;
+    ExpectEndedBy(result, signal_number);
+    workspace.ExpectNothingLost();
+  }
+}
+
+// A board of 65,535 users whose pass takes a second or more on a terminal.
+Workspace BusyBoard() {
+  std::string error;
+  boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(boardwriter::AppendRandomUsers(&board, 65'535 - 3, 7, &error)) << error;
+  return Workspace(std::move(board));
+}
+
+void MakeBusy(Workspace& workspace) {
+  std::string condition;
+  for (int i = 0; i < 127; ++i) condition += "ca";
+  workspace.Write("RUN.CFG", condition + "\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
+}
+
+TEST(SignalsTest, TerminateOnATerminalHandsItBack) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Workspace workspace = BusyBoard();
+    MakeBusy(workspace);
+    workspace.TakeSnapshot();
+    bool sent = false;
+    const TerminalRun run = RunOnTerminal(workspace, [&](pid_t pid, const std::string& out) {
+      if (!sent && out.find("Building") != std::string::npos) {
+        kill(pid, signal_number);
+        sent = true;
+      }
+    });
+    ASSERT_TRUE(sent) << run.result.out;
+    ExpectEndedBy(run.result, signal_number);
+    ExpectHandedBack(run.result.out);
+    EXPECT_EQ(run.modes_after.c_lflag, run.modes_before.c_lflag);
+    workspace.ExpectNothingLost();
+    EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
+  }
+}
+
+TEST(SignalsTest, CtrlZHandsTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
+  Workspace workspace = BusyBoard();
+  MakeBusy(workspace);
+  workspace.TakeSnapshot();
+  enum class Step { kRunning, kSuspended, kContinued } step = Step::kRunning;
+  std::string at_stop;
+  std::size_t continued_at = 0;
+  const TerminalRun run = RunOnTerminal(
+      workspace,
+      [&](pid_t pid, const std::string& out) {
+        if (step == Step::kRunning && out.find("Building") != std::string::npos) {
+          kill(pid, SIGTSTP);
+          step = Step::kSuspended;
+        } else if (step == Step::kSuspended && IsStopped(pid)) {
+          usleep(50'000);  // whatever was written before the stop has arrived
+          at_stop = out;
+          continued_at = out.size();
+          kill(pid, SIGCONT);
+          step = Step::kContinued;
+        }
+      },
+      /*job_control=*/true);
+  ASSERT_EQ(step, Step::kContinued) << run.result.out;
+  // Stopped with the terminal handed back.
+  ExpectHandedBack(at_stop);
+  // Continued: the whole screen drawn afresh (cursor hidden, cleared),
+  // then the run went on to its end.
+  EXPECT_NE(run.result.out.find("\x1b[?25l\x1b[2J", continued_at), std::string::npos);
+  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_NE(run.result.out.find("Done."), std::string::npos);
+  ExpectHandedBack(run.result.out);
+  workspace.ExpectNothingLost();
+}
+
+}  // namespace
+}  // namespace faults
