@@ -73,7 +73,7 @@ std::string HomeDirOrigin(bool from_line2) {
     const text::ShortString candidate = bbsdata::AddBackslash(text::ShortString(value));
     if (bbsdata::FileExists(candidate + "TARNOVEL.DAT")) {
       return value.empty() ? std::string("the root directory (") + variable + " is empty or unset)"
-                           : std::string("the variable ") + variable;
+                           : std::string("the variable ") + variable + " (" + value + ")";
     }
   }
   return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
@@ -113,7 +113,7 @@ void ReportBoardFiles(bool from_line2, bool found, Report* report) {
   const text::ShortString system_file = bbsdata::HomeDir + "TARNOVEL.DAT";
   report->Add({Piped("  |03TARNOVEL.DAT: |11"), Literal(system_file.str()), Piped(" |08("),
                Literal(WhereOnHost(system_file.view())), Piped(")")});
-  report->Add({Piped("    |03the directory comes from " + HomeDirOrigin(from_line2))});
+  report->Add({Piped("    |03the directory comes from "), Literal(HomeDirOrigin(from_line2))});
   if (!found) {
     report->Problem({Piped("no TARNOVEL.DAT there: a run stops with \"Couldn't find "),
                      Literal(system_file.str()), Piped("\"")},

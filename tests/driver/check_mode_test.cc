@@ -51,7 +51,7 @@ TEST(CheckModeTest, ReportsAndExitCodes) {
         "  & N: no such test, counts as true\n", "  & D: D without a number is never met\n",
         "  ! FL: letter flag L set\n", "3 users in USERS.DAT: 0 ranked\n",
         "warning: the condition ranks nobody", "(5 warnings)",
-        "the directory comes from the variable TARNOVEL\n"}},
+        "the directory comes from the variable TARNOVEL ("}},
       {"an operator in a condition's place",
        [](Workspace& w) { w.Write("RUN.CFG", std::string("S20&!FL\r\nBOARD\r\n") + kPairs); },
        0,
