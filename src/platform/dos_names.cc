@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/drive_roots.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
 
@@ -42,8 +43,11 @@ std::uint8_t Split(std::string_view dos_name, SplitName* split) {
     // (relative to drive C's current directory under DOS) starts at the
     // mapped directory too: there is no per-drive current directory here.
     std::optional<std::string> mapped = Env().Get(std::string("TNBUL_DRIVE_") + letter);
-    if (!mapped.has_value() || mapped->empty()) return kPathNotFound;
-    split->base = *mapped;
+    if (mapped.has_value() && !mapped->empty()) {
+      split->base = *mapped;
+    } else if (!HostDriveRoot(letter, &split->base)) {
+      return kPathNotFound;
+    }
     rest.remove_prefix(2);
   } else if (!dos_name.empty() && (dos_name[0] == '\\' || dos_name[0] == '/')) {
     split->base.assign(1, '/');
@@ -267,7 +271,7 @@ std::uint8_t FindOrdinaryFile(std::string_view dos_name, bool* found, std::strin
     if (!has_info) {
       if (int error = Files().Stat(path, &info)) return FailureOfStat(error);
     }
-    *found = info.kind == FileKind::kRegular;
+    *found = info.kind == FileKind::kRegular && !info.hidden;
     if (*found && host_path != nullptr) *host_path = std::move(path);
     return 0;
   }
@@ -287,7 +291,7 @@ std::uint8_t FindOrdinaryFile(std::string_view dos_name, bool* found, std::strin
       failure = FailureOfStat(stat_error);
       return failure == 0;
     }
-    if (info.kind != FileKind::kRegular) return true;
+    if (info.kind != FileKind::kRegular || info.hidden) return true;
     *found = true;
     smallest = name;
     return host_path != nullptr;

@@ -40,7 +40,9 @@ std::uint8_t FailureNumberFromErrno(int error, FileOperation operation) {
     case ETXTBSY:
       return kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // not in every C library (Windows has none)
     case EDQUOT:
+#endif
     case EFBIG:
       return kDiskFull;
     case ENXIO:

@@ -33,6 +33,9 @@ struct FileInfo {
   bool read_only = false;
   // The permission bits (07777).
   std::uint32_t mode = 0644;
+  // The DOS hidden or system attribute (Windows): a directory search skips
+  // the file, opening it by name still works.
+  bool hidden = false;
 };
 
 using FileHandle = int;

@@ -16,6 +16,8 @@
 namespace bbsdata {
 namespace {
 
+// Regular expressions in the form that GoogleTest takes on every host (no
+// bracket expressions or counts on Windows).
 using ::testing::MatchesRegex;
 
 // TARNOVEL.DAT contents whose every byte tells its offset apart.
@@ -84,8 +86,8 @@ TEST_F(SystemFileTest, AShortFileStopsTheRunWithFailure100) {
   EXPECT_EQ(ReadAndCatchExit(), 100);
   EXPECT_EQ(host.process.exit_code, 100);
   EXPECT_THAT(host.process.stdout_bytes,
-              MatchesRegex("\xE2\x96\xA0 ERROR   - [^\n]*: [^\n]*TARNOVEL\\.DAT \\([^\n]*\\)\n"
-                           "Runtime error 100 at 0002:[0-9A-F]{4}\\.\n"));
+              MatchesRegex("\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"
+                           "Runtime error 100 at 0002:\\w\\w\\w\\w\\.\n"));
 }
 
 TEST_F(SystemFileTest, AReadOnlyFileIsRead) {
@@ -143,8 +145,8 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
     EXPECT_EQ(code, c.failure);
     char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "\xE2\x96\xA0 ERROR   - [^\n]*: [^\n]*TARNOVEL\\.DAT \\([^\n]*\\)\n"
-                  "Runtime error %03d at 0002:[0-9A-F]{4}\\.\n",
+                  "\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"
+                  "Runtime error %03d at 0002:\\w\\w\\w\\w\\.\n",
                   c.failure);
     EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));
   }

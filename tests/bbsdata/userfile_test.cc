@@ -134,7 +134,7 @@ TEST_F(UserFileTest, NegativeIndexWithNoRecordsIsAShortRead) {
       host.process.stdout_bytes,
       StartsWith("\xE2\x96\xA0 ERROR   - Read past the end of the file: /BBS/DATA/USERS.DAT"));
   EXPECT_THAT(host.process.stdout_bytes,
-              ContainsRegex("\nRuntime error 100 at 0002:[0-9A-F]{4}\\.\n$"));
+              ContainsRegex("\nRuntime error 100 at 0002:\\w\\w\\w\\w\\.\n$"));
 }
 
 TEST_F(UserFileTest, LoadUserByNumber) {
@@ -271,8 +271,8 @@ TEST_F(UserFileTest, FailuresStopTheRunWithTheirNumbers) {
     EXPECT_EQ(ExitCodeOf(c.act), c.failure);
     char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "\xE2\x96\xA0 ERROR   - [^\n]*: [^\n]*USERS\\.DAT \\([^\n]*\\)\n"
-                  "Runtime error %03d at 0002:[0-9A-F]{4}\\.\n",
+                  "\xE2\x96\xA0 ERROR   - .*: .*USERS\\.DAT \\(.*\\)\n"
+                  "Runtime error %03d at 0002:\\w\\w\\w\\w\\.\n",
                   c.failure);
     EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));
     CloseUserFile();

@@ -2,10 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -317,22 +316,22 @@ std::string ReadHostFile(const std::string& path) {
 }
 
 TEST(BoardWriterTest, WritesThePresentFilesIntoADirectory) {
-  char dir_template[] = "/tmp/boardwriter_test.XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / "boardwriter_test";
+  fs::remove_all(base);
+  ASSERT_TRUE(fs::create_directory(base));
+  const std::string dir = base.string();
   Board board = Parse("[user]\nName = A\n[conference]\nPresent = no\n");
   std::string error;
   ASSERT_TRUE(WriteBoard(board, dir, &error)) << error;
   EXPECT_EQ(ReadHostFile(dir + "/TARNOVEL.DAT"), AsString(board.system));
   EXPECT_EQ(ReadHostFile(dir + "/USERS.DAT"), AsString(board.users));
-  EXPECT_NE(access((dir + "/CONFRENC.DAT").c_str(), F_OK), 0);
+  EXPECT_FALSE(fs::exists(dir + "/CONFRENC.DAT"));
 
   EXPECT_FALSE(WriteBoard(board, dir + "/missing", &error));
   EXPECT_THAT(error, HasSubstr("cannot create"));
 
-  unlink((dir + "/TARNOVEL.DAT").c_str());
-  unlink((dir + "/USERS.DAT").c_str());
-  rmdir(dir.c_str());
+  fs::remove_all(base);
 }
 
 }  // namespace

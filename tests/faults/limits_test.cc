@@ -20,6 +20,7 @@ namespace {
 using B = Bulletin;
 
 TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
+  if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "an emulator between holds descriptors of its own";
   // Descriptors 0-2 are taken; RunConfig holds 3 for the whole run, USERS.DAT
   // 4 from the pass on. Each limit fails the next open: no file is taken
   // for missing, no pair skipped.

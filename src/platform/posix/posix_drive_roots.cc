@@ -1,0 +1,7 @@
+#include "platform/drive_roots.h"
+
+namespace platform {
+
+bool HostDriveRoot(char, std::string*) { return false; }
+
+}  // namespace platform

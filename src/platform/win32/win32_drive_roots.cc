@@ -1,0 +1,11 @@
+#include "platform/drive_roots.h"
+
+namespace platform {
+
+// "C:/": names are joined to it with "/", which Windows takes as "\".
+bool HostDriveRoot(char letter, std::string* root) {
+  *root = std::string(1, letter) + ":/";
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// The Windows file system: the wide-character Win32 API, each call
+// returning 0 or the errno value of its Win32 error (win32_errors.h).
+//
+// Host paths are code page 437 names; "/" and "\" both separate. Board
+// files are opened for reading only and shared with every other opener
+// (a running board keeps writing them); bulletins are written with other
+// readers allowed, and replaced with MoveFileEx, write-through. A file's
+// identity is its volume serial number and file index, its read-only mark
+// the read-only attribute. Only disk files open for reading: a device such
+// as CON would wait for the keyboard. A directory needs no sync of its own:
+// the rename is written through. Windows has no symbolic links that a DOS name
+// would meet (the system follows reparse points itself), so ReadLink
+// always says "not a link", and no permission bits: SetMode sets or clears
+// the read-only attribute.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  Win32FileSystem() = default;
+  ~Win32FileSystem() override;
+  Win32FileSystem(const Win32FileSystem&) = delete;
+  Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+
+  int Stat(const std::string& path, FileInfo* info) override;
+  int ReadLink(const std::string& path, std::string* target) override;
+  int ScanDirectory(const std::string& dir, FunctionRef<bool(std::string_view)> visit) override;
+  int OpenRead(const std::string& path, FileHandle* handle) override;
+  int CreateTruncate(const std::string& path, FileHandle* handle) override;
+  int CreateExclusive(const std::string& path, FileHandle* handle) override;
+  int Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) override;
+  int ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
+             std::size_t* got) override;
+  int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) override;
+  int StatHandle(FileHandle handle, FileInfo* info) override;
+  int SetMode(FileHandle handle, std::uint32_t mode) override;
+  int Sync(FileHandle handle) override;
+  int Close(FileHandle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string& dir) override;
+  int Remove(const std::string& path) override;
+
+ private:
+  int Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+           FileHandle* handle);
+  // The Win32 handle behind a FileHandle, or INVALID_HANDLE_VALUE.
+  HANDLE Lookup(FileHandle handle) const;
+
+  // FileHandle n is slot n; a closed slot holds INVALID_HANDLE_VALUE.
+  std::vector<HANDLE> slots_;
+};
+
+}  // namespace platform
