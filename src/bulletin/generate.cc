@@ -70,9 +70,13 @@ void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
                    const ProtectedFiles& run_files) {
   // One template and one bulletin are open at a time, each with its own
-  // fixed buffer.
-  text::DosTextReader template_file;
-  BulletinFile bulletin;
+  // fixed buffer of 64 KiB. They are not on the stack: under an address-space
+  // limit (ulimit -v) the stack may not grow, and that is a crash, not a
+  // failure that can be reported.
+  static text::DosTextReader template_file;
+  static BulletinFile bulletin;
+  // Left open only by a run that stopped (which in a test goes on).
+  if (template_file.IsOpen()) (void)template_file.Close();
   failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate,
                         template_name.view());
   // A failed create has already cleaned up after itself.

@@ -1,5 +1,6 @@
 // Program entry: the Linux host, then the run.
 #include "console/screen_video_bios.h"
+#include "driver/out_of_memory.h"
 #include "driver/run.h"
 #include "platform/host.h"
 #include "platform/posix/posix_clock.h"
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   host.process = &process;
   host.clock = &clock;
   host.video = &video;
+  driver::ReportOutOfMemoryAsFailure();
   driver::RunProgram(argc, argv);
 }

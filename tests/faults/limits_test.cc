@@ -2,11 +2,13 @@
 // account may meet: few file descriptors, a file-size limit, names at the
 // length limit, directories that may be searched but not listed, and the
 // directory sync that makes a replaced bulletin survive a power cut.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +139,80 @@ TEST(LimitsTest, FifosNeverMakeTheRunWait) {
        B::kBaseline, B::kPrevious},
   };
   for (const FaultCase& fault : cases) RunFaultCase(fault);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TNBUL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TNBUL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// How a run under "ulimit -v" may end: the loader finds no room for the
+// program (before any of its code runs), failure 203 with its line, or a
+// complete run. Never a crash or an abort.
+enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
+
+MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes) {
+  SCOPED_TRACE("ulimit -v " + std::to_string(kibibytes));
+  workspace.TakeSnapshot();
+  const RunResult result =
+      workspace.Run({"RUN.CFG"}, false, {}, "ulimit -v " + std::to_string(kibibytes));
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, 0);
+  workspace.ExpectNothingLost();
+  if (result.exit_code == 127 &&
+      result.err.find("error while loading shared libraries") != std::string::npos) {
+    return MemoryEnd::kNoRoomToLoad;
+  }
+  EXPECT_EQ(result.err, "");
+  if (result.exit_code == 0) {
+    EXPECT_NE(result.out.find("Done."), std::string::npos) << result.out;
+    return MemoryEnd::kComplete;
+  }
+  EXPECT_EQ(result.exit_code, 203) << result.out;
+  const std::size_t line = result.out.rfind("Runtime error 203 at ");
+  EXPECT_NE(line, std::string::npos) << result.out;
+  if (line != std::string::npos) {
+    EXPECT_EQ(result.out.size() - line, 33u) << result.out;
+  }
+  return MemoryEnd::kOutOfMemory;
+}
+
+TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
+#ifdef TNBUL_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+#else
+  // From too little to load the program to enough for a whole run, in
+  // steps of 100 KiB: every step in between runs out somewhere else.
+  Workspace workspace;
+  bool out_of_memory = false;
+  int complete_at = 0;
+  for (int kibibytes = 3000; kibibytes <= 12000 && complete_at == 0; kibibytes += 100) {
+    const MemoryEnd end = RunUnderMemoryLimit(workspace, kibibytes);
+    if (end == MemoryEnd::kOutOfMemory) out_of_memory = true;
+    if (end == MemoryEnd::kComplete) complete_at = kibibytes;
+  }
+  EXPECT_TRUE(out_of_memory) << "no limit ran out of memory inside the program";
+  ASSERT_NE(complete_at, 0) << "no limit let the run complete";
+
+  // A template looked up in a directory of 50,000 entries (its name in
+  // another case, so the directory is read): no more memory than before,
+  // where holding the listing took megabytes.
+  Workspace crowded;
+  for (int i = 0; i < 50'000; ++i) {
+    const std::string name = crowded.Path("TEMPLATES/FILLER" + std::to_string(i) + ".TXT");
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+  ASSERT_EQ(rename(crowded.Path("TEMPLATES/POST.TPL").c_str(),
+                   crowded.Path("TEMPLATES/post.tpl").c_str()),
+            0);
+  EXPECT_EQ(RunUnderMemoryLimit(crowded, complete_at + 200), MemoryEnd::kComplete);
+  EXPECT_EQ(crowded.Read("BULLETIN/POST.TXT"), CleanRun().post);
+#endif
 }
 
 // The lines of a trace file.
