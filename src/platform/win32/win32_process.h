@@ -30,6 +30,11 @@ class Win32Process : public Process {
   int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override;
   void InstallBreakHandler() override;
   bool BreakRequested() override;
+  // Windows asks a console program to end only through the console control
+  // events, all of which count as a break here; it has no suspend.
+  bool TerminationRequested() override { return false; }
+  void SetTerminalHandBack(std::string_view) override {}
+  bool TakeRedrawRequest() override { return false; }
   [[noreturn]] void Exit(int code) override;
 
  private:
