@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fakes::FakeHost host;
   static console::ScreenVideoBios video;
   platform::CurrentHost().video = &video;
-  acs::ForgetConferenceRecord();
+  driver::ResetRun();
 
   std::string system(pieces[2]);
   if ((flags & 1) == 0) {
@@ -98,10 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A run that ended early leaves its files open, as a process would; the
-  // next run starts on a new disk.
-  if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
-  bbsdata::CloseUserFile();
-  acs::ForgetConferenceRecord();
-  failure::SetExitCleanup(nullptr);
+  // next run starts afresh on a new disk.
+  driver::ResetRun();
   return 0;
 }

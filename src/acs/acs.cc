@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "acs/conference_file.h"
+#include "bbsdata/board_state.h"
 #include "bbsdata/userfile.h"
 #include "console/console.h"
 #include "text/text.h"
@@ -155,6 +156,13 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   }
   EvaluationScope scope;
   return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
+}
+
+void ResetRunState() {
+  bbsdata::ResetRunState();
+  ForgetConferenceRecord();
+  conference_states.fill(ConferenceState::kUnknown);
+  evaluation_depth = 0;
 }
 
 bool AcsOk(const ShortString& s) {

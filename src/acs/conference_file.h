@@ -29,4 +29,8 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 // Drops the answer of this run, so that the next request reads the file.
 void ForgetConferenceRecord();
 
+// Back to the start of a run, the board files' state included: no
+// conference answer kept, no evaluation under way.
+void ResetRunState();
+
 }  // namespace acs

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
+#include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/user_file_state.h"
 #include "failure/failure.h"
@@ -131,6 +133,19 @@ void CloseUserFile() {
   }
   user_file::count_known = false;
   UserIndex = -1;
+}
+
+void ResetRunState() {
+  AbandonUserPass();
+  user_file::is_open = false;
+  user_file::handle = -1;
+  user_file::count_known = false;
+  user_file::known_count = 0;
+  record_read.fill(0);
+  CurrentUser.fill(0);
+  UserIndex = 0;
+  SystemRecord.fill(0);
+  HomeDir = text::ShortString();
 }
 
 }  // namespace bbsdata

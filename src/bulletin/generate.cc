@@ -8,6 +8,7 @@
 #include "bulletin/protected_files.h"
 #include "console/pipe_writer.h"
 #include "failure/failure.h"
+#include "stats/rank.h"
 #include "text/text.h"
 
 namespace bulletin {
@@ -129,6 +130,11 @@ void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString&
     WriteBulletin(template_name, output_name, run_files);
     console::WritePiped("|03Created: |11" + output_name + "\r\n");
   }
+}
+
+void ResetRunState() {
+  stats::ResetRunState();
+  pending_bulletin = nullptr;
 }
 
 }  // namespace bulletin

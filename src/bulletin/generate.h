@@ -15,4 +15,8 @@ text::ShortString NormalisePairLine(const text::ShortString& line);
 // board file: such a pair stops the run with failure 5.
 void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString& config_name);
 
+// Back to the start of a run, every lower room's state included: no
+// bulletin being written.
+void ResetRunState();
+
 }  // namespace bulletin

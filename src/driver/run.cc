@@ -46,6 +46,16 @@ text::ShortString DriveHint(const text::ShortString& name) {
          " to its host directory";
 }
 
+void ResetRun() {
+  bulletin::ResetRunState();
+  failure::SetExitCleanup(nullptr);
+  ConfigName = text::ShortString();
+  InclusionAcs = text::ShortString();
+  // Closed without touching a handle it may hold from an earlier host.
+  RunConfig.OpenMemory({});
+  (void)RunConfig.Close();
+}
+
 void CheckCommandLine(int argc, const char* const* argv) {
   // Linux hands over argv ready split: each entry is one argument.
   if (argc != 2) failure::FatalError(kErrorPrefix + "Invalid number of command line parameters");

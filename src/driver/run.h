@@ -13,6 +13,16 @@ extern text::ShortString InclusionAcs;
 // RunConfig, open from LoadConfiguration to CloseRunFiles.
 extern text::DosTextReader RunConfig;
 
+// The state of a run, from the bottom room up: the board files (SystemRecord,
+// CurrentUser, UserIndex, HomeDir, the open user file and its pass), the
+// conditions (the run's conference answer, the evaluation under way), the
+// statistics (RankTables, the ratios), the bulletins (the one being
+// written), the ways out (the exit cleanup) and the driver's (ConfigName,
+// InclusionAcs, RunConfig). The console starts afresh with StartConsole.
+// ResetRun brings all of it back to the start of a run, for a second run in
+// one process (the tests, the whole-run fuzz target).
+void ResetRun();
+
 void CheckCommandLine(int argc, const char* const* argv);
 void LoadConfiguration();
 // The first steps of LoadConfiguration: RunConfig opened, line 1 read into

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/userfile.h"
 
@@ -23,6 +24,12 @@ RankTable* TableForLetter(std::uint8_t letter) {
 
 void ClearRankTables() {
   for (RankTable& table : RankTables) table.slots.fill(RankEntry{});
+}
+
+void ResetRunState() {
+  acs::ResetRunState();
+  ClearRankTables();
+  RatioT = RatioR = RatioA = RatioB = 0;
 }
 
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user) {

@@ -33,6 +33,9 @@ extern std::int32_t RatioT, RatioR, RatioA, RatioB;
 RankTable* TableForLetter(std::uint8_t letter);
 
 void ClearRankTables();
+// Back to the start of a run, the conditions' and board files' state
+// included: tables clear, ratios 0.
+void ResetRunState();
 // Inserts at the first place whose value is strictly less; slots below move
 // down one, the entry of place 50 into slot 51.
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);

@@ -34,13 +34,8 @@ inline std::string ConferenceRecord(const std::map<char, std::string>& entries) 
 
 class AcsFixture : public ::testing::Test {
  protected:
-  AcsFixture() {
-    bbsdata::CurrentUser.fill(0);
-    bbsdata::UserIndex = 0;
-    bbsdata::SystemRecord.fill(0);
-    ForgetConferenceRecord();
-  }
-  ~AcsFixture() override { ForgetConferenceRecord(); }
+  AcsFixture() { ResetRunState(); }
+  ~AcsFixture() override { ResetRunState(); }
 
   static std::uint8_t* User() { return bbsdata::CurrentUser.data(); }
   static void SetByte(std::size_t offset, std::uint8_t value) { User()[offset] = value; }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
 #include "console/console.h"
@@ -30,7 +31,7 @@ std::string Pattern(std::size_t size) {
 class SystemFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SystemRecord.fill(0);
+    ResetRunState();
     HomeDir = "/BBS/";
   }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
@@ -38,10 +39,8 @@ std::string Users(int first, int count) {
 class UserPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SystemRecord.fill(0);
+    ResetRunState();
     WriteString(SystemRecord.data(), SystemRecord.size(), system_offset::kDataDir, "/BBS/");
-    CurrentUser.fill(0);
-    UserIndex = 0;
   }
   void TearDown() override { CloseUserFile(); }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/sysfile.h"
 #include "console/console.h"
@@ -41,10 +42,8 @@ std::string Users(int count) {
 class UserFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SystemRecord.fill(0);
+    ResetRunState();
     WriteString(SystemRecord.data(), SystemRecord.size(), system_offset::kDataDir, "/BBS/DATA/");
-    CurrentUser.fill(0);
-    UserIndex = 0;
   }
   void TearDown() override { CloseUserFile(); }
 

@@ -6,6 +6,7 @@
 
 #include "bbsdata/userfile.h"
 #include "bulletin/expand.h"
+#include "bulletin/generate.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
 #include "stats/test_board.h"
@@ -20,9 +21,9 @@ using testboard::TestUser;
 class ExpandReadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetRunState();
     testboard::OpenBoard(host.files, {TestUser{.name = "ann", .p = 50, .c = 10},
                                       TestUser{.name = "bob", .p = 40, .c = 20}});
-    stats::ClearRankTables();
     stats::RankTable& p = *stats::TableForLetter('P');
     p.slots[1] = stats::RankEntry{1, 50};
     p.slots[2] = stats::RankEntry{2, 40};

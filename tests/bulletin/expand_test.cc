@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bbsdata/userfile.h"
+#include "bulletin/generate.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
 #include "stats/test_board.h"
@@ -44,6 +45,7 @@ TEST(RatioTextTest, WritesQuotientPointTwoDigits) {
 class ExpandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetRunState();
     testboard::OpenBoard(host.files, {
                                          TestUser{.name = "jOHN sMITH",
                                                   .second_name = "the hacker",
@@ -66,7 +68,6 @@ class ExpandLineTest : public ::testing::Test {
                                          TestUser{.name = "zed ~", .p = 200},
                                          TestUser{.name = "ollie overflow", .p = 100},
                                      });
-    stats::ClearRankTables();
     stats::RankTable& p = *stats::TableForLetter('P');
     for (std::uint32_t user = 1; user <= 4; ++user) p.slots[user] = stats::RankEntry{user, 1};
     p.slots[stats::kOverflowSlot] = stats::RankEntry{5, 1};

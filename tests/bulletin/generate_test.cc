@@ -50,9 +50,9 @@ std::string Repeated(const std::string& line, int count) {
 class GenerateBulletinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetRunState();
     console::StartConsole();
     testboard::OpenBoard(host.files, {TestUser{.name = "jOHN sMITH", .p = 1234, .c = 100}});
-    stats::ClearRankTables();
     stats::TableForLetter('P')->slots[1] = stats::RankEntry{1, 1234};
   }
   void TearDown() override { bbsdata::CloseUserFile(); }

@@ -32,10 +32,9 @@ class RunTest : public ::testing::Test {
  protected:
   RunTest() {
     platform::CurrentHost().video = &video_;
-    // A run that ended early leaves its files open, as a real process would;
-    // forget them before the next run on a new fake disk.
-    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
-    bbsdata::CloseUserFile();
+    // A run that ended early leaves its state behind, as a real process
+    // would; the next run starts afresh on a new fake disk.
+    driver::ResetRun();
   }
 
   // Runs the program with the arguments; returns its exit code.

@@ -63,10 +63,8 @@ class UnreadableFakeTest : public ::testing::Test {
   UnreadableFakeTest() {
     platform::CurrentHost().files = &disk_;
     platform::CurrentHost().video = &video_;
-    // A run that ended early leaves its files open, as a process would.
-    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
-    bbsdata::CloseUserFile();
-    acs::ForgetConferenceRecord();
+    // A run that ended early leaves its state behind, as a process would.
+    driver::ResetRun();
 
     std::string error;
     boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
@@ -81,7 +79,7 @@ class UnreadableFakeTest : public ::testing::Test {
     disk_.AddFile("/home/sysop/RUN.CFG",
                   "s10&ca\r\n\\board\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
   }
-  ~UnreadableFakeTest() override { acs::ForgetConferenceRecord(); }
+  ~UnreadableFakeTest() override { driver::ResetRun(); }
 
   int Run() {
     const char* argv[] = {"tnbul", "RUN.CFG"};
@@ -128,9 +126,7 @@ TEST_F(UnreadableFakeTest, RefusedOpenIsAccessDenied) {
     EXPECT_EQ(LastLine(host_.process.stdout_bytes).substr(0, 26),
               std::string("Runtime error 005 at ") + c.site);
     ExpectNothingLost();
-    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
-    bbsdata::CloseUserFile();
-    acs::ForgetConferenceRecord();
+    driver::ResetRun();
   }
 }
 
@@ -152,9 +148,7 @@ TEST_F(UnreadableFakeTest, ReadFaultAnywhereInAFileIsReported) {
     EXPECT_EQ(LastLine(host_.process.stdout_bytes).substr(0, 26),
               std::string("Runtime error 161 at ") + c.site);
     ExpectNothingLost();
-    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
-    bbsdata::CloseUserFile();
-    acs::ForgetConferenceRecord();
+    driver::ResetRun();
   }
 }
 
@@ -180,9 +174,7 @@ TEST_F(UnreadableFakeTest, AFailedSearchForATemplateIsNoAbsence) {
                     std::to_string(c.exit_code) + " at 0002:");
     }
     ExpectNothingLost();
-    if (driver::RunConfig.IsOpen()) driver::RunConfig.Close();
-    bbsdata::CloseUserFile();
-    acs::ForgetConferenceRecord();
+    driver::ResetRun();
   }
   // With the listing back, the template is found in its other spelling.
   disk_.scan_errors.clear();

@@ -48,8 +48,8 @@ std::string ProgressField() { return RowText(7).substr(21, 3); }
 class BuildStatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetRunState();
     console::StartConsole();
-    ClearRankTables();
   }
   void TearDown() override { bbsdata::CloseUserFile(); }
 
