@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_process.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
@@ -72,6 +73,8 @@ HANDLE Win32FileSystem::Lookup(FileHandle handle) const {
 
 int Win32FileSystem::Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
                           FileHandle* handle) {
+  // A run asked to end starts no further open, read or write.
+  if (StopRequestArrived()) return EINTR;
   HANDLE h = CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
@@ -159,6 +162,7 @@ int Win32FileSystem::CreateExclusive(const std::string& path, FileHandle* handle
 
 int Win32FileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
+  if (StopRequestArrived()) return EINTR;
   HANDLE h = Lookup(handle);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
@@ -175,6 +179,7 @@ int Win32FileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::s
 int Win32FileSystem::ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
                             std::size_t* got) {
   *got = 0;
+  if (StopRequestArrived()) return EINTR;
   HANDLE h = Lookup(handle);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   // A read at an offset moves a synchronous handle's position: put it back.
@@ -199,6 +204,7 @@ int Win32FileSystem::ReadAt(FileHandle handle, std::uint64_t offset, void* buffe
 
 int Win32FileSystem::Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) {
   *put = 0;
+  if (StopRequestArrived()) return EINTR;
   HANDLE h = Lookup(handle);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   const char* bytes = static_cast<const char*>(buffer);

@@ -10,17 +10,27 @@ namespace platform {
 namespace {
 
 std::atomic<bool> break_flag{false};
+std::atomic<bool> termination_flag{false};
 
 // Runs on a thread of its own that the system starts: it only raises the
-// flag, which the console looks at after each write.
+// flags, which the console looks at after each write.
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       break_flag = true;
       return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      termination_flag = true;
+      break_flag = true;
+      // Returning ends the process at once: wait for the run to end itself
+      // (its Exit ends this thread too); Windows ends it after 5 s anyway.
+      Sleep(5000);
+      return TRUE;
     default:
-      return FALSE;  // closing the window, logoff, shutdown: the default end
+      return FALSE;
   }
 }
 
@@ -140,6 +150,14 @@ int Win32Process::ReadStdin(void* buffer, std::size_t n, std::size_t* got) {
 void Win32Process::InstallBreakHandler() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 bool Win32Process::BreakRequested() { return break_flag; }
+
+bool Win32Process::TerminationRequested() { return termination_flag; }
+
+void Win32Process::SetTerminalHandBack(std::string_view) {}
+
+bool Win32Process::TakeRedrawRequest() { return false; }
+
+bool StopRequestArrived() { return break_flag; }
 
 void Win32Process::Exit(int code) {
   RestoreConsole();

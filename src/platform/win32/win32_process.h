@@ -1,5 +1,10 @@
 // The Windows process: standard output, Ctrl-C and Ctrl-Break, the exit.
 //
+// Ctrl-C and Ctrl-Break are a keyboard break; closing the console window,
+// logging off and shutting down are a request to terminate, which the run
+// answers as on Linux (no "^C", its temporary file removed) within the few
+// seconds that Windows gives, with exit code 255.
+//
 // A console on standard output is switched to VT processing, so the screen
 // is drawn with the same sequences as on a Linux terminal; text goes to it
 // as UTF-16 (WriteConsoleW), whatever its code page. A console that refuses
@@ -30,11 +35,11 @@ class Win32Process : public Process {
   int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override;
   void InstallBreakHandler() override;
   bool BreakRequested() override;
-  // Windows asks a console program to end only through the console control
-  // events, all of which count as a break here; it has no suspend.
-  bool TerminationRequested() override { return false; }
-  void SetTerminalHandBack(std::string_view) override {}
-  bool TakeRedrawRequest() override { return false; }
+  bool TerminationRequested() override;
+  // Windows never suspends a console program: nothing to hand back, nothing
+  // to draw afresh.
+  void SetTerminalHandBack(std::string_view bytes) override;
+  bool TakeRedrawRequest() override;
   [[noreturn]] void Exit(int code) override;
 
  private:
@@ -51,5 +56,9 @@ class Win32Process : public Process {
   std::string pending_utf8_;  // a sequence cut at the end of a write
   int stdout_error_ = 0;      // errno value of the first failed write
 };
+
+// True once Ctrl-C, Ctrl-Break or the end of the session asked the run to
+// end: the file system then starts no further operation (EINTR), as on Linux.
+bool StopRequestArrived();
 
 }  // namespace platform
