@@ -9,7 +9,7 @@
 #include "bulletin/generate.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
-#include "stats/test_board.h"
+#include "support/test_board.h"
 
 namespace bulletin {
 namespace {

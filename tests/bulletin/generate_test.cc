@@ -12,7 +12,7 @@
 #include "fakes/fake_host.h"
 #include "platform/failure_numbers.h"
 #include "stats/rank.h"
-#include "stats/test_board.h"
+#include "support/test_board.h"
 #include "text/dos_text_reader.h"
 
 namespace bulletin {

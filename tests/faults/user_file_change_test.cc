@@ -168,6 +168,8 @@ long SmallestAddressSpace(const Workspace& w) {
 
 TEST(UserFileChangeTest, AFileThatCannotBeMappedIsRead) {
   if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
+  // An emulator's own address space would be what the limit measures.
+  if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "under an emulator";
   // On a board of three users the pass maps two pages; the smallest address
   // space that run needs leaves no room for a window of 1 MiB.
   Workspace small;

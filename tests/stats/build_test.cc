@@ -13,7 +13,7 @@
 #include "console/help_screen.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
-#include "stats/test_board.h"
+#include "support/test_board.h"
 #include "text/text.h"
 
 namespace stats {
