@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +22,21 @@ namespace {
 
 using B = Bulletin;
 
+// The sanitizers reserve terabytes of address space and need descriptors of
+// their own (a pipe to probe memory), so runs under such limits say nothing
+// about the program in a sanitized build.
+#if defined(__SANITIZE_ADDRESS__)
+#define TNBUL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TNBUL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
+#ifdef TNBUL_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "an emulator between holds descriptors of its own";
   // Descriptors 0-2 are taken; RunConfig holds 3 for the whole run, USERS.DAT
   // 4 from the pass on. Each limit fails the next open: no file is taken
@@ -141,20 +156,89 @@ TEST(LimitsTest, FifosNeverMakeTheRunWait) {
   for (const FaultCase& fault : cases) RunFaultCase(fault);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TNBUL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TNBUL_ADDRESS_SANITIZER 1
-#endif
-#endif
+// True when this process may make mounts of its own (root, and a host
+// that allows a new mount namespace).
+bool CanMount() {
+  return geteuid() == 0 && access("/usr/bin/unshare", X_OK) == 0 &&
+         std::system("/usr/bin/unshare -m /bin/true 2>/dev/null") == 0;
+}
+
+// Runs tnbul RUN.CFG in the workspace inside a mount namespace of its own,
+// after the shell command setup (mounts over the workspace's directories,
+// seen by nobody else); then lists BULLETIN and shows POST.TXT there, after
+// the line "@@@", before those mounts go away.
+RunResult RunWithMounts(const Workspace& workspace, const std::string& setup) {
+  const std::string script = setup +
+                             " && \"$0\" RUN.CFG; rc=$?; echo @@@; ls -a BULLETIN; echo @@@; "
+                             "cat BULLETIN/POST.TXT; exit $rc";
+  return RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, TNBUL_BINARY},
+                    {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + workspace.dir() + "/BOARD"},
+                    workspace.dir(), 30);
+}
+
+TEST(LimitsTest, ReadOnlyAndFullFileSystems) {
+  if (!CanMount()) GTEST_SKIP() << "no mount namespace here";
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += std::string(250, 'b') + "\r\n";
+  const std::string previous = "printf 'previous post bulletin\\r\\n' > BULLETIN/POST.TXT";
+  struct Case {
+    const char* what;
+    std::string setup;
+    int exit_code;
+    const char* listing;  // BULLETIN afterwards, as ls -a shows it
+    const char* post;     // BULLETIN/POST.TXT afterwards
+  };
+  const Case cases[] = {
+      // Nothing can be created there: write-protected, the bulletin as before.
+      {"the bulletins on a read-only mount",
+       "mount -t tmpfs -o size=1m none BULLETIN && " + previous +
+           " && mount -o remount,ro BULLETIN",
+       150, ".\n..\nPOST.TXT\n", kPreviousPost},
+      // Full in the middle of the 1 MB bulletin: its temporary file goes.
+      {"the bulletins on a full tmpfs", "mount -t tmpfs -o size=256k none BULLETIN && " + previous,
+       101, ".\n..\nPOST.TXT\n", kPreviousPost},
+      // The board read-only is read as ever.
+      {"the board on a read-only mount",
+       "mount --bind BOARD BOARD && mount -o remount,bind,ro BOARD && mount -t tmpfs none "
+       "BULLETIN && " +
+           previous,
+       0, ".\n..\nCALL.TXT\nPOST.TXT\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace workspace;
+    workspace.Write("TEMPLATES/POST.TPL", big);
+    workspace.TakeSnapshot();
+    const RunResult result = RunWithMounts(workspace, c.setup);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.err, "");
+    const std::size_t first = result.out.find("@@@\n");
+    const std::size_t second = result.out.find("@@@\n", first + 1);
+    ASSERT_NE(second, std::string::npos) << result.out;
+    const std::string run_output = result.out.substr(0, first);
+    if (c.exit_code == 0) {
+      EXPECT_EQ(result.exit_code, 0) << run_output;
+      EXPECT_NE(run_output.find("Done."), std::string::npos) << run_output;
+    } else {
+      ExpectRuntimeError({c.exit_code, 0, false, run_output, ""}, c.exit_code, "0005");
+    }
+    EXPECT_EQ(result.out.substr(first + 4, second - first - 4), c.listing);
+    const std::string post = result.out.substr(second + 4);
+    if (c.post != nullptr) {
+      EXPECT_EQ(post, c.post);
+    } else {
+      EXPECT_EQ(CompleteLines(post), 4000) << "a complete new bulletin";
+    }
+    workspace.ExpectNothingLost();
+  }
+}
 
 // How a run under "ulimit -v" may end: the loader finds no room for the
 // program (before any of its code runs), failure 203 with its line, or a
 // complete run. Never a crash or an abort.
 enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
 
-MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes) {
+[[maybe_unused]] MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes) {
   SCOPED_TRACE("ulimit -v " + std::to_string(kibibytes));
   workspace.TakeSnapshot();
   const RunResult result =
@@ -182,7 +266,7 @@ MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes) {
 
 TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
 #ifdef TNBUL_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+  GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #else
   // From too little to load the program to enough for a whole run, in
   // steps of 100 KiB: every step in between runs out somewhere else.
