@@ -15,8 +15,12 @@
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
 #include "fakes/fake_host.h"
+#include "support/test_board.h"
 
 namespace acs {
+
+using testboard::Quoted;
+using testboard::RawLine;
 
 // Where the conference tests keep CONFRENC.DAT (DataDir \BBS\).
 constexpr char kConferencePath[] = "/bbs/confrenc.dat";
@@ -37,32 +41,34 @@ class AcsFixture : public ::testing::Test {
   AcsFixture() { ResetRunState(); }
   ~AcsFixture() override { ResetRunState(); }
 
-  static std::uint8_t* User() { return bbsdata::CurrentUser.data(); }
-  static void SetByte(std::size_t offset, std::uint8_t value) { User()[offset] = value; }
-  static void SetU16(std::size_t offset, std::uint16_t value) {
-    bbsdata::WriteU16(User(), offset, value);
+  // The current user and the system record, made by the board writer from
+  // the fields set so far (support/test_board.h).
+  void SetByte(std::size_t offset, std::uint8_t value) { SetUser(RawLine(offset, {value})); }
+  void SetU16(std::size_t offset, std::uint16_t value) {
+    SetUser(
+        RawLine(offset, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}));
   }
-  static void SetS16(std::size_t offset, std::int16_t value) {
-    bbsdata::WriteS16(User(), offset, value);
+  void SetS16(std::size_t offset, std::int16_t value) {
+    SetU16(offset, static_cast<std::uint16_t>(value));
   }
-  static void SetS32(std::size_t offset, std::int32_t value) {
-    bbsdata::WriteS32(User(), offset, value);
+  void SetS32(std::size_t offset, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    SetUser(RawLine(
+        offset, {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                 static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}));
   }
-  static void SetBirthDate(std::string_view date) {
-    bbsdata::WriteString(User(), bbsdata::kUserRecordSize, bbsdata::user_offset::kBirthDate, date);
+  void SetBirthDate(std::string_view date) { SetUser("BirthDate = " + Quoted(date, 255)); }
+  void SetLevelS(std::uint8_t level) { SetUser("LevelS = " + std::to_string(level)); }
+  void SetSex(char sex) { SetByte(bbsdata::user_offset::kSex, static_cast<std::uint8_t>(sex)); }
+  // Every field back to zero.
+  void ClearUser() {
+    user_.Clear();
+    bbsdata::CurrentUser = boardwriter::UserRecordOf(user_.Board(), 0);
   }
-  static void SetLevelS(std::uint8_t level) { SetByte(bbsdata::user_offset::kLevelS, level); }
-  static void SetSex(char sex) {
-    SetByte(bbsdata::user_offset::kSex, static_cast<std::uint8_t>(sex));
+  void SetLevelRatio(std::uint8_t level, std::int16_t ratio) {
+    SetSystem("LevelRatio[" + std::to_string(level) + "] = " + std::to_string(ratio));
   }
-  static void SetLevelRatio(std::uint8_t level, std::int16_t ratio) {
-    bbsdata::WriteU16(bbsdata::SystemRecord.data(), bbsdata::system_offset::kLevelRatio + 2 * level,
-                      static_cast<std::uint16_t>(ratio));
-  }
-  static void SetDataDir(std::string_view dir) {
-    bbsdata::WriteString(bbsdata::SystemRecord.data(), bbsdata::kSystemRecordSize,
-                         bbsdata::system_offset::kDataDir, dir);
-  }
+  void SetDataDir(std::string_view dir) { SetSystem("DataDir = " + Quoted(dir, 255)); }
 
   // Writes CONFRENC.DAT and starts a new run, which reads it afresh.
   void WriteConferences(const std::map<char, std::string>& entries) {
@@ -74,6 +80,19 @@ class AcsFixture : public ::testing::Test {
   void SetTime(int hour, int minute) { host.clock.now = {hour, minute}; }
 
   fakes::FakeHost host;
+
+ private:
+  void SetUser(std::string line) {
+    user_.Add(std::move(line));
+    bbsdata::CurrentUser = boardwriter::UserRecordOf(user_.Board(), 0);
+  }
+  void SetSystem(std::string line) {
+    system_.Add(std::move(line));
+    bbsdata::SystemRecord = boardwriter::SystemRecordOf(system_.Board());
+  }
+
+  testboard::RecordDescription user_{"user"};
+  testboard::RecordDescription system_{"system"};
 };
 
 }  // namespace acs

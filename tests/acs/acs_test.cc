@@ -33,7 +33,7 @@ class AcsStringTest : public AcsFixture {
     SetLevelRatio(25, 100);
   }
   void LoadUser(const TestUser& u) {
-    bbsdata::CurrentUser.fill(0);
+    ClearUser();
     SetLevelS(u.level);
     SetBirthDate(u.birth_date);
     SetSex(u.sex);

@@ -71,7 +71,7 @@ TEST_F(ConditionTest, NumberTestsReduceTheirArgumentToTheFieldWidth) {
       {kUserIndex, -1, "U65535", true},
   };
   for (const Case& c : cases) {
-    bbsdata::CurrentUser.fill(0);
+    ClearUser();
     bbsdata::UserIndex = 0;
     switch (c.field) {
       case kLevelS:
@@ -222,7 +222,7 @@ TEST_F(ConditionTest, FlagTestsOfEAndRAndJJ) {
   };
   for (const Case& c : cases) {
     // Only the flag's own bit set: true.
-    bbsdata::CurrentUser.fill(0);
+    ClearUser();
     SetByte(c.offset, c.mask);
     EXPECT_TRUE(AcsTest(c.condition)) << c.condition;
     // Every other flag bit set: false.
@@ -253,7 +253,7 @@ TEST_F(ConditionTest, LetterFlagsOfF) {
                         {'P', 377, 0x01}, {'X', 378, 0x01}, {'Z', 378, 0x04}, {'_', 378, 0x80}};
   for (const Case& c : cases) {
     std::string condition = {'F', static_cast<char>(c.character)};
-    bbsdata::CurrentUser.fill(0);
+    ClearUser();
     SetByte(c.offset, c.mask);
     EXPECT_TRUE(AcsTestF(text::ShortString(std::string_view(condition)))) << condition;
     for (std::size_t b = 375; b <= 378; ++b) SetByte(b, 0xFF);

@@ -30,10 +30,11 @@ struct TestUser {
   std::uint8_t level = 10;
 };
 
-// A string of the description language; names longer than the field are
-// cut to its 36 characters first.
-inline std::string Quoted(std::string_view s) {
-  s = s.substr(0, bbsdata::user_offset::kNameCapacity);
+// A string of the description language, cut to the field's capacity first
+// (36 for the names).
+inline std::string Quoted(std::string_view s,
+                          std::size_t capacity = bbsdata::user_offset::kNameCapacity) {
+  s = s.substr(0, capacity);
   std::string quoted = "\"";
   for (char c : s) {
     const auto byte = static_cast<unsigned char>(c);
@@ -71,6 +72,38 @@ inline boardwriter::Board MakeBoard(const std::vector<TestUser>& users) {
   EXPECT_EQ(error, "");
   return board;
 }
+
+// "Raw[offset] = bytes": bytes at an offset of a record, as stored.
+inline std::string RawLine(std::size_t offset, const std::vector<std::uint8_t>& bytes) {
+  std::string line = "Raw[" + std::to_string(offset) + "] =";
+  for (std::uint8_t byte : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", byte);
+    line += hex;
+  }
+  return line;
+}
+
+// One section of a description, made up one field at a time as a test sets
+// them (later lines win), and the record the board writer makes of it.
+class RecordDescription {
+ public:
+  explicit RecordDescription(std::string section) : section_(std::move(section)) {}
+  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  void Clear() { lines_.clear(); }
+  boardwriter::Board Board() const {
+    std::string description = "[" + section_ + "]\n";
+    for (const std::string& line : lines_) description += line + "\n";
+    std::string error;
+    boardwriter::Board board = boardwriter::ParseBoard(description, &error);
+    EXPECT_EQ(error, "") << description;
+    return board;
+  }
+
+ private:
+  std::string section_;
+  std::vector<std::string> lines_;
+};
 
 inline bbsdata::UserRecordBytes MakeUser(const TestUser& user) {
   return boardwriter::UserRecordOf(MakeBoard({user}), 0);
