@@ -1,7 +1,9 @@
 #include "console/console.h"
 
+#include <array>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/pipe_code.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
@@ -23,11 +25,35 @@ struct TerminalState {
   bool break_taken = false;
   void (*break_handler)() = nullptr;
   std::string out;  // reused for every draw
+  // The console keeps cells itself (Windows): drawn as cells, not sequences.
+  bool cells = false;
+  std::array<platform::ConsoleCell, kColumns * kRows> cell_out;
 };
 
 TerminalState state;
 
+void DrawCells() {
+  std::size_t i = 0;
+  for (const Row& row : the_screen.rows) {
+    for (const Cell& cell : row) {
+      state.cell_out[i].glyph = Cp437Glyph(cell.character);
+      state.cell_out[i].attribute = cell.attribute;
+      ++i;
+    }
+  }
+  platform::Proc().ShowCells(state.cell_out.data(), kColumns, kRows, the_screen.cursor_column,
+                             the_screen.cursor_row, state.options.colour);
+  if (state.bell_pending) platform::Proc().WriteStdout("\a");
+  state.drawn_any = true;
+  state.bell_pending = false;
+  the_screen.changed = false;
+}
+
 void Draw() {
+  if (state.cells) {
+    DrawCells();
+    return;
+  }
   state.out.clear();
   RenderFrame(state.drawn_any ? &state.drawn : nullptr, the_screen.rows, state.options, &state.out);
   if (state.bell_pending) state.out.push_back('\a');
@@ -78,6 +104,7 @@ void StartConsole() {
   const OutputChoice choice = ChooseOutput();
   state.on_terminal = choice.on_terminal;
   state.options.colour = choice.colour;
+  state.cells = state.on_terminal && platform::Proc().HasCellConsole();
   state.drawn_any = false;
   state.bell_pending = false;
   // The pacing starts now, so even the first frame waits its 30 ms: a run
@@ -149,7 +176,11 @@ void StopConsole() {
   if (state.stopped) return;
   if (state.on_terminal) {
     // A console that was never written leaves the terminal as it found it.
-    if (the_screen.touched || state.drawn_any) {
+    if (state.cells) {
+      // The last draw left the cursor in place; the process hands the
+      // console's colours back at its exit.
+      FlushConsole();
+    } else if (the_screen.touched || state.drawn_any) {
       FlushConsole();
       state.out.clear();
       RenderStop(the_screen.cursor_column, the_screen.cursor_row, state.options, &state.out);

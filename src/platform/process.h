@@ -2,9 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
+
+// One cell of a screen as a console that keeps cells shows it: the glyph
+// and the DOS attribute byte (foreground bits 0-3, background 4-6).
+struct ConsoleCell {
+  char16_t glyph = u' ';
+  std::uint8_t attribute = 0x07;
+};
 
 class Process {
  public:
@@ -38,6 +46,15 @@ class Process {
   // True once after the process was continued from a suspend: what the
   // terminal shows is unknown and must be drawn afresh.
   virtual bool TakeRedrawRequest() = 0;
+  // A console that keeps cells of its own (the Windows console) is given
+  // the screen as cells instead of terminal sequences: true when standard
+  // output is one. Linux terminals are not.
+  virtual bool HasCellConsole() { return false; }
+  // Shows rows x columns cells, row by row, at the top left of the
+  // console's window and puts the cursor at a 1-based column and row; with
+  // colour false every cell takes the console's own colours.
+  virtual void ShowCells(const ConsoleCell* /*cells*/, int /*columns*/, int /*rows*/,
+                         int /*cursor_column*/, int /*cursor_row*/, bool /*colour*/) {}
   // Ends the process with the code (or by the signal that asked it to
   // terminate). The fake throws FakeExit instead.
   [[noreturn]] virtual void Exit(int code) = 0;

@@ -111,6 +111,36 @@ TEST_F(ConsoleTest, NoColorDrawsGlyphsWithoutColours) {
   EXPECT_TRUE(out.ends_with("\x1b[1;2H\x1b[?25h"));
 }
 
+// The Windows console keeps cells: it gets glyphs and DOS attribute bytes
+// and the cursor, never a terminal sequence.
+TEST_F(ConsoleTest, ACellConsoleIsGivenCellsNotSequences) {
+  struct Case {
+    const char* no_color;
+    bool colour;
+  } cases[] = {{nullptr, true}, {"1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.no_color == nullptr ? "colours" : "NO_COLOR");
+    if (c.no_color != nullptr) host.environment.variables["NO_COLOR"] = c.no_color;
+    host.process.cell_console = true;
+    host.process.cell_draws = 0;
+    Start(true);
+    WritePiped("|12|17\xFEx\r\n\a");
+    StopConsole();
+    EXPECT_EQ(TakeOutput(), "\a");  // the bell, and nothing else
+    ASSERT_EQ(host.process.cell_draws, 1);
+    ASSERT_EQ(host.process.shown_cells.size(), static_cast<std::size_t>(kColumns * kRows));
+    EXPECT_EQ(host.process.shown_columns, kColumns);
+    EXPECT_EQ(host.process.shown_cells[0].glyph, u'\u25A0');
+    EXPECT_EQ(host.process.shown_cells[0].attribute, 0x1C);
+    EXPECT_EQ(host.process.shown_cells[1].glyph, u'x');
+    EXPECT_EQ(host.process.shown_cells[kColumns].glyph, u' ');
+    EXPECT_EQ(host.process.shown_cells[kColumns].attribute, 0x07);
+    EXPECT_EQ(host.process.shown_cursor_column, 1);
+    EXPECT_EQ(host.process.shown_cursor_row, 2);
+    EXPECT_EQ(host.process.shown_in_colour, c.colour);
+  }
+}
+
 TEST_F(ConsoleTest, ADumbTerminalGetsTheTranscript) {
   host.environment.variables["TERM"] = "dumb";
   Start(true);

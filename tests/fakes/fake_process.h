@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -39,6 +40,16 @@ class FakeProcess : public platform::Process {
     redraw_requested = false;
     return requested;
   }
+  bool HasCellConsole() override { return cell_console; }
+  void ShowCells(const platform::ConsoleCell* cells, int columns, int rows, int cursor_column,
+                 int cursor_row, bool colour) override {
+    shown_cells.assign(cells, cells + columns * rows);
+    shown_columns = columns;
+    shown_cursor_column = cursor_column;
+    shown_cursor_row = cursor_row;
+    shown_in_colour = colour;
+    ++cell_draws;
+  }
   [[noreturn]] void Exit(int code) override {
     exit_code = code;
     throw FakeExit{code};
@@ -58,6 +69,14 @@ class FakeProcess : public platform::Process {
   std::size_t stdin_piece = 4096;
   int stdin_error = 0;
   int stdout_error = 0;  // what StdoutError reports
+  // A console that keeps cells (Windows): the last cells shown.
+  bool cell_console = false;
+  std::vector<platform::ConsoleCell> shown_cells;
+  int shown_columns = 0;
+  int shown_cursor_column = 0;
+  int shown_cursor_row = 0;
+  bool shown_in_colour = false;
+  int cell_draws = 0;
 };
 
 }  // namespace fakes

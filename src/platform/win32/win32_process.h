@@ -1,21 +1,24 @@
 // The Windows process: standard output, Ctrl-C and Ctrl-Break, the exit.
 //
+// On a console the screen is shown as the console's own cells: the DOS
+// attribute byte is the console's attribute (the same bits: blue, green,
+// red, intensity, then the background's), the glyphs are code page 437's,
+// and one WriteConsoleOutputW puts a whole frame at the top left of the
+// window. Other text (the report line, tnbul-view's output) goes to the
+// console as UTF-16 with VT processing on, so its sequences are the same as
+// on a Linux terminal. The console's mode, colours and cursor are handed
+// back at the exit, on every way out (Exit, or the end of main).
+//
 // Ctrl-C and Ctrl-Break are a keyboard break; closing the console window,
 // logging off and shutting down are a request to terminate, which the run
 // answers as on Linux (no "^C", its temporary file removed) within the few
 // seconds that Windows gives, with exit code 255.
-//
-// A console on standard output is switched to VT processing, so the screen
-// is drawn with the same sequences as on a Linux terminal; text goes to it
-// as UTF-16 (WriteConsoleW), whatever its code page. A console that refuses
-// VT processing (before Windows 10) counts as no terminal and gets the
-// transcript. The console's mode and colours are handed back at the exit,
-// on every way out (Exit, or the end of main).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -40,6 +43,9 @@ class Win32Process : public Process {
   // to draw afresh.
   void SetTerminalHandBack(std::string_view bytes) override;
   bool TakeRedrawRequest() override;
+  bool HasCellConsole() override;
+  void ShowCells(const ConsoleCell* cells, int columns, int rows, int cursor_column, int cursor_row,
+                 bool colour) override;
   [[noreturn]] void Exit(int code) override;
 
  private:
@@ -53,6 +59,9 @@ class Win32Process : public Process {
   DWORD saved_mode_ = 0;
   WORD saved_attributes_ = 0;
   bool have_attributes_ = false;
+  CONSOLE_CURSOR_INFO saved_cursor_ = {};
+  bool cursor_hidden_ = false;
+  std::vector<CHAR_INFO> cell_buffer_;
   std::string pending_utf8_;  // a sequence cut at the end of a write
   int stdout_error_ = 0;      // errno value of the first failed write
 };
