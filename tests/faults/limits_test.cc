@@ -268,6 +268,7 @@ TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
 #ifdef TNBUL_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #else
+  if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "an emulator between takes address space of its own";
   // From too little to load the program to enough for a whole run, in
   // steps of 100 KiB: every step in between runs out somewhere else.
   Workspace workspace;
