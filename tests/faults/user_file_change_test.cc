@@ -26,6 +26,20 @@ namespace {
 
 constexpr int kUsers = 2000;  // three windows of the mapped pass
 
+// The sanitizers reserve terabytes of address space, so a run under an
+// address-space limit says nothing about the program in a sanitized build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A run slow enough to be caught in the pass: every user meets a chain of
 // conferences, each reading the clock twenty times.
 void MakeSlowBoard(Workspace& w) {
@@ -170,6 +184,7 @@ TEST(UserFileChangeTest, AFileThatCannotBeMappedIsRead) {
   if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
   // An emulator's own address space would be what the limit measures.
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "under an emulator";
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers' own address space";
   // On a board of three users the pass maps two pages; the smallest address
   // space that run needs leaves no room for a window of 1 MiB.
   Workspace small;
