@@ -106,6 +106,36 @@ TEST(BulletinWritesTest, NoBulletinReplacesABoardFileOrTheRunConfig) {
   }
 }
 
+// Outputs that lead somewhere odd: through a link to the board's
+// directory, to a directory, round a loop of links.
+TEST(BulletinWritesTest, OutputsThatLeadElsewhere) {
+  const std::vector<FaultCase> cases = {
+      {"USERS.DAT through a link to the board's directory",
+       [](Workspace& w) {
+         ASSERT_EQ(symlink("../BOARD", w.Path("BULLETIN/B").c_str()), 0);
+         OnePair(w, "BULLETIN\\B\\USERS.DAT");
+       },
+       5, "0005", B::kPrevious, B::kPrevious},
+      {"a directory", [](Workspace& w) { OnePair(w, "BULLETIN"); }, 5, "0005", B::kPrevious,
+       B::kPrevious},
+      {"a loop of links",
+       [](Workspace& w) {
+         ASSERT_EQ(symlink("LOOP.TXT", w.Path("BULLETIN/LOOP.TXT").c_str()), 0);
+         OnePair(w, "BULLETIN\\LOOP.TXT");
+       },
+       3, "0005", B::kPrevious, B::kPrevious},
+  };
+  for (const FaultCase& fault : cases) RunFaultCase(fault);
+  // A template named as its own output is read whole before the rename.
+  Workspace workspace;
+  workspace.Write("RUN.CFG", "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL TEMPLATES\\POST.TPL\r\n");
+  workspace.TakeSnapshot();
+  const RunResult result = workspace.Run({"RUN.CFG"});
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(workspace.Read("TEMPLATES/POST.TPL"), CleanRun().post);
+  workspace.ExpectNothingLost();
+}
+
 TEST(BulletinWritesTest, ReadOnlyDirectory) {
   // Root writes into any directory, so as root the run is made as the user
   // 65534, who owns the workspace but may not write into BULLETIN.
