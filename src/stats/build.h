@@ -10,11 +10,12 @@ namespace stats {
 void ShowBanner();
 
 // The one pass over the open user file: shows the banner, then for every
-// record in file order loads it, shows the percentage in columns 22-24 of
-// row 7, computes its ratios and, unless its status excludes it or it fails
-// inclusion_acs (RunConfig line 1), inserts it into all nine tables. The
-// condition is passed in because it belongs to the run driver, a higher
-// layer than this one.
+// record in file order reads it in place, shows the percentage in columns
+// 22-24 of row 7 and, unless its status excludes it or it fails
+// inclusion_acs (RunConfig line 1, compiled once), inserts it into all nine
+// tables. Afterwards CurrentUser holds the last record, with its ratios.
+// The condition is passed in because it belongs to the run driver, a
+// higher layer than this one.
 void BuildStatistics(const text::ShortString& inclusion_acs);
 
 }  // namespace stats

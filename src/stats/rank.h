@@ -26,7 +26,7 @@ constexpr char kTableLetters[] = {'P', 'C', 'R', 'D', 'U', 'K', 'J', 'A', 'B'};
 constexpr int kTableCount = 9;
 
 extern std::array<RankTable, kTableCount> RankTables;
-// Quotients times 100 for CurrentUser at the last ComputeRatios.
+// Quotients times 100 for the user of the last ComputeRatios.
 extern std::int32_t RatioT, RatioR, RatioA, RatioB;
 
 // The table named by an upper-case table letter, or nullptr.
