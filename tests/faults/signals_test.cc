@@ -1,8 +1,8 @@
 // Every way a run can be ended from outside, with the real binary: a
 // keyboard break, SIGTERM, SIGHUP and SIGQUIT in the middle of a bulletin or
-// while a write waits for a pipe nobody empties; Ctrl-Z and the return from
-// it on a terminal. Each leaves the board as it was, the previous bulletin
-// whole, no temporary file and the terminal handed back.
+// while a write waits for a pipe nobody empties (or whose reader leaves);
+// Ctrl-Z and the return from it on a terminal. Each leaves the board as it was, the previous
+// bulletin whole, no temporary file and the terminal handed back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -99,6 +99,29 @@ TEST(SignalsTest, WhileAWriteWaitsForAPipeNobodyEmpties) {
     close(reader);
     ASSERT_TRUE(sent) << "the pipe never filled: " << result.out;
     ExpectEndedBy(result, signal_number);
+    workspace.ExpectNothingLost();
+  }
+  {
+    // The reader goes away instead: the write fails, and the run says so.
+    SCOPED_TRACE("the reader goes away");
+    Workspace workspace;
+    workspace.Write("TEMPLATES/POST.TPL", big);
+    ASSERT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
+    ASSERT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
+    int reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    workspace.TakeSnapshot();
+    const RunResult result = workspace.Run({"RUN.CFG"}, false, {}, "", [&](pid_t) {
+      int waiting = 0;
+      if (reader >= 0 && ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= 60000) {
+        close(reader);
+        reader = -1;
+      }
+    });
+    if (reader >= 0) close(reader);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, 0);
+    ExpectRuntimeError(result, 162, "0005");
     workspace.ExpectNothingLost();
   }
 }
