@@ -349,7 +349,8 @@ void ShowVerdict(Report* report, int named, int written) {
   if (named < 0) {
     verdict = "|12a run stops before it writes any bulletin";
   } else if (report->problems() == 0) {
-    verdict = "|10a run writes all " + std::to_string(named) + " bulletins named";
+    verdict = named == 1 ? std::string("|10a run writes the 1 bulletin named")
+                         : "|10a run writes all " + std::to_string(named) + " bulletins named";
   } else {
     verdict = "|12" + std::to_string(report->problems()) +
               (report->problems() == 1 ? " problem" : " problems") + ": a run writes " +

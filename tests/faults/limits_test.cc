@@ -238,11 +238,15 @@ TEST(LimitsTest, ReadOnlyAndFullFileSystems) {
 // complete run. Never a crash or an abort.
 enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
 
-[[maybe_unused]] MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes) {
+// arguments default to a run; a check of the RunConfig ends complete with
+// its closing line instead of "Done.".
+[[maybe_unused]] MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes,
+                                               const std::vector<std::string>& arguments = {
+                                                   "RUN.CFG"}) {
   SCOPED_TRACE("ulimit -v " + std::to_string(kibibytes));
   workspace.TakeSnapshot();
   const RunResult result =
-      workspace.Run({"RUN.CFG"}, false, {}, "ulimit -v " + std::to_string(kibibytes));
+      workspace.Run(arguments, false, {}, "ulimit -v " + std::to_string(kibibytes));
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, 0);
   workspace.ExpectNothingLost();
@@ -252,7 +256,8 @@ enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
   }
   EXPECT_EQ(result.err, "");
   if (result.exit_code == 0) {
-    EXPECT_NE(result.out.find("Done."), std::string::npos) << result.out;
+    const char* closing = arguments.front() == "--check" ? "Result: a run writes" : "Done.";
+    EXPECT_NE(result.out.find(closing), std::string::npos) << result.out;
     return MemoryEnd::kComplete;
   }
   EXPECT_EQ(result.exit_code, 203) << result.out;
@@ -281,6 +286,15 @@ TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
   }
   EXPECT_TRUE(out_of_memory) << "no limit ran out of memory inside the program";
   ASSERT_NE(complete_at, 0) << "no limit let the run complete";
+
+  // The check of a RunConfig reads every template as a run does, and ends
+  // the same ways under the same limits.
+  bool check_complete = false;
+  for (int kibibytes = 3000; kibibytes <= complete_at + 1000 && !check_complete; kibibytes += 100) {
+    check_complete =
+        RunUnderMemoryLimit(workspace, kibibytes, {"--check", "RUN.CFG"}) == MemoryEnd::kComplete;
+  }
+  EXPECT_TRUE(check_complete) << "no limit let the check complete";
 
   // A template looked up in a directory of 50,000 entries (its name in
   // another case, so the directory is read): no more memory than before,
