@@ -5,8 +5,8 @@
 # untouched. Then the fault cases that mean the same on Windows: missing and
 # short board files, a missing directory, read-only board files, a
 # read-only bulletin, drive letters (the system's own and TNBUL_DRIVE_X),
-# names in the wrong case, and a full disk where a small tmpfs can be
-# mounted.
+# names in the wrong case, device names, and a full disk where a small tmpfs
+# can be mounted.
 #
 # Usage: windows_run_test.sh <tnbul.exe> <source-dir> <build-dir>
 set -euo pipefail
@@ -141,6 +141,15 @@ expect_runtime_error "$dir" 005
 [ "$(cat "$dir/BULLETIN/TOPPOST.TXT")" = $'kept\r' ] || fail "the read-only bulletin was replaced"
 leftover=$(ls -A "$dir/BULLETIN" | grep tnbul- || true)
 [ -z "$leftover" ] || fail "temporary files left behind: $leftover"
+
+# --- Device names: NUL takes a bulletin, CON is no template ---
+dir=$(case_dir devices)
+write_config "$dir/DEVICES.CFG" 's20&CA' 'BOARD\' 'TEMPLATES\TOPFILE.TPL NUL' \
+  'CON BULLETIN\CON.TXT' 'TEMPLATES\TOPPOST.TPL BULLETIN\AFTER.TXT'
+run "$dir" DEVICES.CFG 0
+grep -q '^Created: NUL$' "$dir/screen.txt" || fail "no bulletin written to NUL"
+[ ! -e "$dir/BULLETIN/CON.TXT" ] || fail "CON was read as a template"
+cmp -s "$dir/BULLETIN/AFTER.TXT" "$expected/TOPPOST.TXT" || fail "the run did not go on after CON"
 
 # --- A full disk: bulletins on a tmpfs too small for them ---
 dir=$(case_dir full-disk)

@@ -90,11 +90,29 @@ int Win32FileSystem::Open(const std::string& path, DWORD access, DWORD share, DW
   return 0;
 }
 
+namespace {
+
+// True when the system takes the name for a device (CON, NUL, COM1.TXT ...):
+// its full name is then \\.\DEVICE.
+bool IsDeviceName(const std::wstring& path) {
+  wchar_t full[16];
+  const DWORD n = GetFullPathNameW(path.c_str(), 16, full, nullptr);
+  return n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\";
+}
+
+}  // namespace
+
 int Win32FileSystem::Stat(const std::string& path, FileInfo* info) {
+  const std::wstring wide = WidePath(path);
+  // A device is looked at without opening it, as nothing ordinary.
+  if (IsDeviceName(wide)) {
+    *info = FileInfo{};
+    return 0;
+  }
   // Opened for its attributes only (a directory too, with backup semantics),
   // so that the file's identity comes with them.
-  HANDLE h = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   const int error = InfoOfHandle(h, info);
   CloseHandle(h);
