@@ -62,21 +62,49 @@ mv "$work/USERS.DAT" "$board/BOARD/USERS.DAT"
 board_after=$(board_state)
 [ "$board_before" = "$board_after" ] || fail "the board's files changed"
 
-# Ctrl-C typed into the pane while a 65,535-user pass runs. 127 conference
-# conditions per user keep the pass going for a second or more.
+# Ctrl-C typed into the pane while a 65,535-user pass runs. However fast
+# the pass, the key must arrive in the middle of it, so tnbul runs under
+# strace, which stops it (SIGSTOP) at its third mapping of USERS.DAT, two
+# windows into the pass. Stopped, it takes the key's SIGINT as pending; only
+# once the SIGINT is seen pending is it continued, and the SIGINT comes first.
+# strace with -o FILE never lets the key end strace itself and exits with
+# tnbul's own exit code.
+if ! command -v strace >/dev/null 2>&1; then
+  echo "FAIL: strace is not installed" >&2
+  exit 1
+fi
 big="$work/big"
 mkdir -p "$big/BOARD" "$big/BULLETIN" "$big/TEMPLATES"
+big=$(cd "$big" && pwd -P)
 "$build_dir/tnbul-boardwriter" --random-users 65535 --seed 3 "$big/BOARD" >/dev/null
 cp "$source_dir/demo/TEMPLATES/TOPPOST.TPL" "$big/TEMPLATES/"
 printf 'previous\r\n' >"$big/BULLETIN/TOPPOST.TXT"
-printf '%s\r\n' "$(printf 'ca%.0s' $(seq 127))" 'BOARD' 'TEMPLATES\TOPPOST.TPL BULLETIN\TOPPOST.TXT' >"$big/RUN.CFG"
+printf '%s\r\n' 'ca' 'BOARD' 'TEMPLATES\TOPPOST.TPL BULLETIN\TOPPOST.TXT' >"$big/RUN.CFG"
 big_before=$(cd "$big/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
+trace="$big/../strace.log"
+screen_wrapper=(strace -f -o "$trace" --interruptible=never -P "$big/BOARD/USERS.DAT"
+  -e trace=mmap -e inject=mmap:signal=SIGSTOP:when=3)
 screen_run "$big" RUN.CFG
-for _ in $(seq 100); do
-  [[ "$(screen_row 7)" == "Building statistics"* ]] && break
+screen_wrapper=()
+# tnbul's process id, from strace's line for the stop.
+stopped=
+for _ in $(seq 200); do
+  stopped=$(sed -n 's/^\([0-9]*\) *--- stopped by SIGSTOP ---$/\1/p' "$trace" 2>/dev/null || true)
+  [ -n "$stopped" ] && break
   sleep 0.05
 done
+[ -n "$stopped" ] || fail "Ctrl-C: the pass was never stopped at its third window: $(cat "$trace")"
 tmux_ send-keys C-c
+# SIGINT (signal 2) pending: bit 1 of the process's shared pending set.
+pending=
+for _ in $(seq 200); do
+  [ -z "$stopped" ] && break
+  mask=$(sed -n 's/^ShdPnd:[[:space:]]*//p' "/proc/$stopped/status" 2>/dev/null || true)
+  [ -n "$mask" ] && (((16#$mask >> 1) & 1)) && pending=1 && break
+  sleep 0.05
+done
+[ -n "$pending" ] || fail "Ctrl-C: the key's SIGINT never reached the stopped tnbul"
+[ -z "$stopped" ] || kill -CONT "$stopped" 2>/dev/null || true
 screen_wait 10
 [ "$screen_status" = 255 ] || fail "Ctrl-C: exit code $screen_status, expected 255"
 if [ -z "$update" ]; then

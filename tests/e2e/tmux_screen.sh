@@ -2,7 +2,8 @@
 # what a person sees there. Sourced, not run; the caller sets `work` (a
 # scratch directory) and calls tmux_cleanup on exit.
 #
-#   screen_run <dir> <args...>     starts tnbul in <dir> in a new pane
+#   screen_run <dir> <args...>     starts tnbul in <dir> in a new pane, behind
+#                                  the words of the array screen_wrapper if set
 #   screen_wait [seconds]          waits for it to end; sets screen_status
 #   screen_row <n>                 the text of row n (1-based), no colours
 #   screen_capture <first> <last>  rows first..last with colours (-e) to stdout
@@ -23,6 +24,7 @@ fi
 socket_base="tnbul-e2e-$$-$RANDOM"
 runs=0
 socket="$socket_base-0"
+screen_wrapper=()
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 tmux_cleanup() { tmux_ kill-server >/dev/null 2>&1 || true; }
 failures=0
@@ -41,8 +43,9 @@ screen_run() {
   local run_line
   # The shell records the exit code and idles, so the pane keeps what the
   # program left on it; it writes nothing itself.
-  printf -v run_line 'cd %q && env -u NO_COLOR -u TARNOVEL -u TN -u BBS TERM=xterm %q' "$dir" "$tnbul"
+  printf -v run_line 'cd %q && env -u NO_COLOR -u TARNOVEL -u TN -u BBS TERM=xterm' "$dir"
   local arg
+  for arg in "${screen_wrapper[@]}" "$tnbul"; do printf -v run_line '%s %q' "$run_line" "$arg"; done
   for arg in "$@"; do printf -v run_line '%s %q' "$run_line" "$arg"; done
   printf -v run_line '%s; echo $? > %q; exec sleep 120' "$run_line" "$work/status"
   tmux_ new-session -d -x 80 -y 25 "$run_line"
