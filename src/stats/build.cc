@@ -1,6 +1,5 @@
 #include "stats/build.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "acs/acs.h"
@@ -11,6 +10,7 @@
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
 #include "stats/rank.h"
+#include "stats/round_half_away.h"
 #include "text/text.h"
 
 namespace stats {
@@ -31,7 +31,7 @@ text::ShortString Repeated(std::uint8_t c, int count) {
 // Round((done / total) x 100), halves away from zero; never above 100.
 std::int32_t PercentDone(std::uint32_t done, std::uint32_t total) {
   return static_cast<std::int32_t>(
-      std::round(static_cast<double>(done) / static_cast<double>(total) * 100.0));
+      RoundHalfAway(static_cast<double>(done) / static_cast<double>(total) * 100.0));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "stats/rank.h"
 
-#include <cmath>
 #include <limits>
 
 #include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/userfile.h"
+#include "stats/round_half_away.h"
 
 namespace stats {
 
@@ -55,7 +55,7 @@ namespace {
 // a StatS or StatK large enough for that, and the conversion would
 // otherwise be undefined.
 std::int32_t RoundedRatio(double dividend, double divisor) {
-  double rounded = std::round(dividend / divisor * 100.0);
+  double rounded = RoundHalfAway(dividend / divisor * 100.0);
   if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(rounded);
