@@ -5,22 +5,6 @@
 
 namespace bbsdata {
 
-std::uint16_t ReadU16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::int16_t ReadS16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::int16_t>(ReadU16(bytes, offset));
-}
-
-std::int32_t ReadS32(const std::uint8_t* bytes, std::size_t offset) {
-  std::uint32_t value = static_cast<std::uint32_t>(bytes[offset]) |
-                        static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-                        static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-                        static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-  return static_cast<std::int32_t>(value);
-}
-
 void WriteU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset] = static_cast<std::uint8_t>(value);
   bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -72,40 +56,6 @@ text::ShortString SecondName(UserView u) {
 text::ShortString BirthDate(UserView u) {
   return ReadString(u.bytes(), kUserRecordSize, user_offset::kBirthDate);
 }
-
-bool FlagSetBit(UserView u, int element) {
-  if (element < 0 || element > 23) return false;
-  return (u[user_offset::kFlagSet + element / 8] >> (element % 8)) & 1;
-}
-
-std::uint8_t StatusByte(UserView u) { return u[user_offset::kStatusByte]; }
-
-bool LetterFlag(UserView u, std::uint8_t character) {
-  // A set of characters whose lowest possible element is "@" (64): its first
-  // byte holds codes 64-71.
-  if (character < 64 || character > 95) return false;
-  return (u[user_offset::kLetterFlags + character / 8 - 8] >> (character % 8)) & 1;
-}
-
-std::uint8_t ListVV(UserView u, int i) {
-  if (i < 1 || i > 25) return 0;
-  return u[user_offset::kListVV + i - 1];
-}
-
-std::uint8_t Sex(UserView u) { return u[user_offset::kSex]; }
-std::int32_t StatS(UserView u) { return ReadS32(u.bytes(), user_offset::kStatS); }
-std::int32_t StatJ(UserView u) { return ReadS32(u.bytes(), user_offset::kStatJ); }
-std::int32_t StatK(UserView u) { return ReadS32(u.bytes(), user_offset::kStatK); }
-std::int16_t ValueT(UserView u) { return ReadS16(u.bytes(), user_offset::kValueT); }
-std::uint16_t StatU(UserView u) { return ReadU16(u.bytes(), user_offset::kStatU); }
-std::uint16_t StatD(UserView u) { return ReadU16(u.bytes(), user_offset::kStatD); }
-std::uint16_t StatC(UserView u) { return ReadU16(u.bytes(), user_offset::kStatC); }
-std::uint16_t StatP(UserView u) { return ReadU16(u.bytes(), user_offset::kStatP); }
-std::uint8_t ValueK(UserView u) { return u[user_offset::kValueK]; }
-std::uint8_t ValueL(UserView u) { return u[user_offset::kValueL]; }
-std::uint8_t LevelS(UserView u) { return u[user_offset::kLevelS]; }
-std::uint8_t LevelD(UserView u) { return u[user_offset::kLevelD]; }
-std::int32_t TimeX(UserView u) { return ReadS32(u.bytes(), user_offset::kTimeX); }
 
 text::ShortString EntryAcs(const ConferenceRecordBytes& r, std::uint8_t c) {
   if (c < '@' || c > 'Z') return text::ShortString();

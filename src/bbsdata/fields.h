@@ -26,9 +26,21 @@ class UserView {
 };
 
 // Raw little-endian reads and writes at an offset of a byte block.
-std::uint16_t ReadU16(const std::uint8_t* bytes, std::size_t offset);
-std::int16_t ReadS16(const std::uint8_t* bytes, std::size_t offset);
-std::int32_t ReadS32(const std::uint8_t* bytes, std::size_t offset);
+// The reads are inline: the statistics pass makes about fifteen of them for
+// every record, and a call each would cost more than the read.
+inline std::uint16_t ReadU16(const std::uint8_t* bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+inline std::int16_t ReadS16(const std::uint8_t* bytes, std::size_t offset) {
+  return static_cast<std::int16_t>(ReadU16(bytes, offset));
+}
+inline std::int32_t ReadS32(const std::uint8_t* bytes, std::size_t offset) {
+  std::uint32_t value = static_cast<std::uint32_t>(bytes[offset]) |
+                        static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+                        static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+                        static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+  return static_cast<std::int32_t>(value);
+}
 void WriteU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value);
 void WriteS16(std::uint8_t* bytes, std::size_t offset, std::int16_t value);
 void WriteS32(std::uint8_t* bytes, std::size_t offset, std::int32_t value);
@@ -49,26 +61,37 @@ text::ShortString Name(UserView u);
 text::ShortString SecondName(UserView u);
 text::ShortString BirthDate(UserView u);
 // Element 0-23 of FlagSet; any other element is absent.
-bool FlagSetBit(UserView u, int element);
-std::uint8_t StatusByte(UserView u);
+inline bool FlagSetBit(UserView u, int element) {
+  if (element < 0 || element > 23) return false;
+  return (u[user_offset::kFlagSet + element / 8] >> (element % 8)) & 1;
+}
+inline std::uint8_t StatusByte(UserView u) { return u[user_offset::kStatusByte]; }
 // Character codes 64-95 ("@" to "_") are in the set's range; others are absent.
-bool LetterFlag(UserView u, std::uint8_t character);
+inline bool LetterFlag(UserView u, std::uint8_t character) {
+  // A set of characters whose lowest possible element is "@" (64): its first
+  // byte holds codes 64-71.
+  if (character < 64 || character > 95) return false;
+  return (u[user_offset::kLetterFlags + character / 8 - 8] >> (character % 8)) & 1;
+}
 // Element i, 1-25; any other i reads as 0.
-std::uint8_t ListVV(UserView u, int i);
-std::uint8_t Sex(UserView u);
-std::int32_t StatS(UserView u);
-std::int32_t StatJ(UserView u);
-std::int32_t StatK(UserView u);
-std::int16_t ValueT(UserView u);
-std::uint16_t StatU(UserView u);
-std::uint16_t StatD(UserView u);
-std::uint16_t StatC(UserView u);
-std::uint16_t StatP(UserView u);
-std::uint8_t ValueK(UserView u);
-std::uint8_t ValueL(UserView u);
-std::uint8_t LevelS(UserView u);
-std::uint8_t LevelD(UserView u);
-std::int32_t TimeX(UserView u);
+inline std::uint8_t ListVV(UserView u, int i) {
+  if (i < 1 || i > 25) return 0;
+  return u[user_offset::kListVV + i - 1];
+}
+inline std::uint8_t Sex(UserView u) { return u[user_offset::kSex]; }
+inline std::int32_t StatS(UserView u) { return ReadS32(u.bytes(), user_offset::kStatS); }
+inline std::int32_t StatJ(UserView u) { return ReadS32(u.bytes(), user_offset::kStatJ); }
+inline std::int32_t StatK(UserView u) { return ReadS32(u.bytes(), user_offset::kStatK); }
+inline std::int16_t ValueT(UserView u) { return ReadS16(u.bytes(), user_offset::kValueT); }
+inline std::uint16_t StatU(UserView u) { return ReadU16(u.bytes(), user_offset::kStatU); }
+inline std::uint16_t StatD(UserView u) { return ReadU16(u.bytes(), user_offset::kStatD); }
+inline std::uint16_t StatC(UserView u) { return ReadU16(u.bytes(), user_offset::kStatC); }
+inline std::uint16_t StatP(UserView u) { return ReadU16(u.bytes(), user_offset::kStatP); }
+inline std::uint8_t ValueK(UserView u) { return u[user_offset::kValueK]; }
+inline std::uint8_t ValueL(UserView u) { return u[user_offset::kValueL]; }
+inline std::uint8_t LevelS(UserView u) { return u[user_offset::kLevelS]; }
+inline std::uint8_t LevelD(UserView u) { return u[user_offset::kLevelD]; }
+inline std::int32_t TimeX(UserView u) { return ReadS32(u.bytes(), user_offset::kTimeX); }
 
 // ConferenceRecord: the EntryAcs of the entry of character c ("@" to "Z"),
 // cut at the end of the record; "" for any other character.
