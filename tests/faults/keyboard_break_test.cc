@@ -9,6 +9,7 @@
 
 #include "boardwriter/boardwriter.h"
 #include "faults/fault_case.h"
+#include "faults/held_run.h"
 #include "faults/terminal_run.h"
 
 namespace faults {
@@ -21,24 +22,27 @@ TEST(KeyboardBreakTest, CtrlCDuringA65535UserPass) {
   ASSERT_TRUE(boardwriter::AppendRandomUsers(&board, 65'535 - 3, 7, &error)) << error;
   ASSERT_EQ(boardwriter::UserCount(board), 65'535u);
   Workspace workspace(std::move(board));
-  // 127 conference conditions per user keep the pass busy for a second or
-  // more, far longer than the break needs to arrive.
-  std::string condition;
-  for (int i = 0; i < 127; ++i) condition += "ca";
-  workspace.Write("RUN.CFG", condition + "\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
+  workspace.Write("RUN.CFG", "ca\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n");
   workspace.TakeSnapshot();
 
-  // SIGINT as soon as the progress line has been drawn (the renderer leaves
-  // out the blanks already on the screen, so "Building" alone is looked for).
+  // However fast the pass, the break must come in the middle of it: strace
+  // stops tnbul at its third mapping of USERS.DAT, two windows into the
+  // pass; SIGINT is sent while it stands still, then SIGCONT.
+  const HeldRun held(workspace, "mmap", 3, workspace.Path("BOARD/USERS.DAT"));
   bool interrupted = false;
-  const TerminalRun run = RunOnTerminal(workspace, [&](pid_t pid, const std::string& out) {
-    if (!interrupted && out.find("Building") != std::string::npos) {
-      kill(pid, SIGINT);
-      interrupted = true;
-    }
-  });
+  const TerminalRun run = RunOnTerminal(
+      workspace,
+      [&](pid_t, const std::string&) {
+        const pid_t stopped = interrupted ? 0 : held.Stopped();
+        if (stopped != 0) {
+          kill(stopped, SIGINT);
+          kill(stopped, SIGCONT);
+          interrupted = true;
+        }
+      },
+      false, held.Wrapper());
   ASSERT_FALSE(run.result.timed_out);
-  ASSERT_TRUE(interrupted) << "the progress line never showed: " << run.result.out;
+  ASSERT_TRUE(interrupted) << "never stopped in the pass: " << held.Log() << run.result.out;
   EXPECT_EQ(run.result.signal, 0);
   EXPECT_EQ(run.result.exit_code, 255);
   const std::string& out = run.result.out;

@@ -10,19 +10,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "boardwriter/boardwriter.h"
 #include "faults/fault_case.h"
+#include "faults/held_run.h"
 #include "faults/terminal_run.h"
 
 namespace faults {
 namespace {
 
-// A template that keeps the run writing its bulletin for about a second:
-// 500,000 lines of user codes, each a record read.
+// A template whose bulletin takes hundreds of writes: 500,000 lines of user
+// codes, each a record read.
 std::string SlowTemplate() {
   std::string text;
   for (int i = 0; i < 500'000; ++i) text += "~PN01~PN01~PN01~PN01~PN01~PN01~PN01~PN01\r\n";
@@ -59,14 +61,23 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
     Workspace workspace;
     workspace.Write("TEMPLATES/POST.TPL", slow);
     workspace.TakeSnapshot();
+    // However fast the writing, the signal must come in the middle of it:
+    // strace stops tnbul at its second write (standard output, a pipe, is
+    // written only at the end), the bulletin begun and far from done.
+    const HeldRun held(workspace, "write", 2);
     bool sent = false;
-    const RunResult result = workspace.Run({"RUN.CFG"}, false, {}, "ulimit -c 0", [&](pid_t pid) {
-      if (!sent && WritingBulletin(workspace)) {
-        kill(pid, signal_number);
+    bool writing = false;
+    const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t) {
+      const pid_t stopped = sent ? 0 : held.Stopped();
+      if (stopped != 0) {
+        writing = WritingBulletin(workspace);
+        kill(stopped, signal_number);
+        kill(stopped, SIGCONT);
         sent = true;
       }
     });
-    ASSERT_TRUE(sent) << "the bulletin was never begun: " << result.out;
+    ASSERT_TRUE(sent) << "never stopped: " << held.Log() << result.out;
+    EXPECT_TRUE(writing) << "stopped, but not writing the bulletin: " << held.Log();
     ExpectEndedBy(result, signal_number);
     workspace.ExpectNothingLost();
     EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
@@ -126,7 +137,7 @@ TEST(SignalsTest, WhileAWriteWaitsForAPipeNobodyEmpties) {
   }
 }
 
-// A board of 65,535 users whose pass takes a second or more on a terminal.
+// A board of 65,535 users, whose pass maps USERS.DAT in 98 windows.
 Workspace BusyBoard() {
   std::string error;
   boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
@@ -147,14 +158,22 @@ TEST(SignalsTest, TerminateOnATerminalHandsItBack) {
     Workspace workspace = BusyBoard();
     MakeBusy(workspace);
     workspace.TakeSnapshot();
+    // However fast the pass, the signal must come in the middle of it:
+    // strace stops tnbul at its third mapping of USERS.DAT.
+    const HeldRun held(workspace, "mmap", 3, workspace.Path("BOARD/USERS.DAT"));
     bool sent = false;
-    const TerminalRun run = RunOnTerminal(workspace, [&](pid_t pid, const std::string& out) {
-      if (!sent && out.find("Building") != std::string::npos) {
-        kill(pid, signal_number);
-        sent = true;
-      }
-    });
-    ASSERT_TRUE(sent) << run.result.out;
+    const TerminalRun run = RunOnTerminal(
+        workspace,
+        [&](pid_t, const std::string&) {
+          const pid_t stopped = sent ? 0 : held.Stopped();
+          if (stopped != 0) {
+            kill(stopped, signal_number);
+            kill(stopped, SIGCONT);
+            sent = true;
+          }
+        },
+        false, held.Wrapper());
+    ASSERT_TRUE(sent) << held.Log() << run.result.out;
     ExpectEndedBy(run.result, signal_number);
     ExpectHandedBack(run.result.out);
     EXPECT_EQ(run.modes_after.c_lflag, run.modes_before.c_lflag);
@@ -164,27 +183,48 @@ TEST(SignalsTest, TerminateOnATerminalHandsItBack) {
 }
 
 TEST(SignalsTest, CtrlZHandsTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
-  Workspace workspace = BusyBoard();
-  MakeBusy(workspace);
+  // However fast the run, it cannot end before the test lets it: its
+  // bulletin is a FIFO that the test empties only once tnbul is continued.
+  // Ctrl-Z comes while a write waits for the full pipe.
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += std::string(250, 'z') + "\r\n";
+  Workspace workspace;
+  workspace.Write("TEMPLATES/POST.TPL", big);
+  ASSERT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
+  ASSERT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
+  const int reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   workspace.TakeSnapshot();
   enum class Step { kRunning, kSuspended, kContinued } step = Step::kRunning;
   std::string at_stop;
   std::size_t continued_at = 0;
+  std::size_t emptied = 0;
   const TerminalRun run = RunOnTerminal(
       workspace,
       [&](pid_t pid, const std::string& out) {
-        if (step == Step::kRunning && out.find("Building") != std::string::npos) {
+        int waiting = 0;
+        if (step == Step::kRunning && ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= 60000) {
           kill(pid, SIGTSTP);
           step = Step::kSuspended;
-        } else if (step == Step::kSuspended && IsStopped(pid)) {
-          usleep(50'000);  // whatever was written before the stop has arrived
+        } else if (step == Step::kSuspended && IsStopped(pid) &&
+                   out.size() >= std::strlen("\x1b[?25h") &&
+                   out.compare(out.size() - std::strlen("\x1b[?25h"), std::string::npos,
+                               "\x1b[?25h") == 0) {
+          // Stopped, and the hand-back it wrote before stopping has all
+          // been read.
           at_stop = out;
           continued_at = out.size();
           kill(pid, SIGCONT);
           step = Step::kContinued;
+        } else if (step == Step::kContinued) {
+          char buffer[65536];
+          ssize_t n;
+          while ((n = read(reader, buffer, sizeof buffer)) > 0)
+            emptied += static_cast<std::size_t>(n);
         }
       },
       /*job_control=*/true);
+  close(reader);
   ASSERT_EQ(step, Step::kContinued) << run.result.out;
   // Stopped with the terminal handed back.
   ExpectHandedBack(at_stop);
@@ -193,6 +233,7 @@ TEST(SignalsTest, CtrlZHandsTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
   EXPECT_NE(run.result.out.find("\x1b[?25l\x1b[2J", continued_at), std::string::npos);
   EXPECT_EQ(run.result.exit_code, 0);
   EXPECT_NE(run.result.out.find("Done."), std::string::npos);
+  EXPECT_EQ(emptied, big.size()) << "the bulletin came through the pipe incomplete";
   ExpectHandedBack(run.result.out);
   workspace.ExpectNothingLost();
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "faults/real_run.h"
 
@@ -40,9 +41,13 @@ struct TerminalRun {
 // (a group whose parent left is orphaned, and the kernel never stops one on
 // Ctrl-Z). action then gets tnbul's own process id, and the result is the
 // one that process reports as a shell's "$?" would (128 + a signal).
+//
+// wrapper, if given, is a command that runs tnbul (its words go first);
+// action then gets the wrapper's process id.
 inline TerminalRun RunOnTerminal(const Workspace& workspace,
                                  const std::function<void(pid_t, const std::string&)>& action,
-                                 bool job_control = false) {
+                                 bool job_control = false,
+                                 const std::vector<std::string>& wrapper = {}) {
   TerminalRun run;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -89,10 +94,13 @@ inline TerminalRun RunOnTerminal(const Workspace& workspace,
       (void)!write(id_pipe[1], &program, sizeof program);
     }
     for (int fd = 3; fd < 1024; ++fd) close(fd);
-    char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>("RUN.CFG"), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& word : wrapper) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.insert(argv.end(),
+                {const_cast<char*>(binary.c_str()), const_cast<char*>("RUN.CFG"), nullptr});
     char* envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TERM=xterm"),
                     const_cast<char*>(tarnovel.c_str()), nullptr};
-    execve(argv[0], argv, envp);
+    execve(argv[0], argv.data(), envp);
     _exit(127);
   }
   close(id_pipe[1]);

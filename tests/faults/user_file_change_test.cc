@@ -20,6 +20,7 @@
 
 #include "bbsdata/layout.h"
 #include "faults/fault_case.h"
+#include "faults/held_run.h"
 
 namespace faults {
 namespace {
@@ -40,8 +41,8 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// A run slow enough to be caught in the pass: every user meets a chain of
-// conferences, each reading the clock twenty times.
+// Every user meets a chain of conferences, each reading the clock twenty
+// times.
 void MakeSlowBoard(Workspace& w) {
   std::string record(bbsdata::kConferenceRecordSize, '\0');
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -73,52 +74,27 @@ struct ChangedRun {
   int exit_code = -1;
   int signal = 0;
   std::string out;
+  std::string trace;  // strace's log
 };
 
-// Runs tnbul RUN.CFG; once it maps USERS.DAT, stops it, applies change to
-// the file and lets it go on.
+// Runs tnbul RUN.CFG; stopped (by strace) as it maps the second of its
+// three windows of USERS.DAT, applies change to the file and lets it go on.
 ChangedRun RunAndChange(const Workspace& w, void (*change)(const std::string& users_path)) {
   ChangedRun run;
-  const std::string out_path = w.Path("screen.txt");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null_in = open("/dev/null", O_RDONLY);
-    if (out < 0 || null_in < 0 || dup2(null_in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
-        chdir(w.dir().c_str()) != 0) {
-      _exit(126);
-    }
-    const std::string tarnovel = "TARNOVEL=" + w.dir() + "/BOARD";
-    char* argv[] = {const_cast<char*>(TNBUL_BINARY), const_cast<char*>("RUN.CFG"), nullptr};
-    char* envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TERM=dumb"),
-                    const_cast<char*>(tarnovel.c_str()), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(127);
-  }
-  if (pid < 0) return run;
-  for (int tries = 0; tries < 20000 && !run.caught; ++tries) {
-    if (MapsUserFile(pid)) {
-      kill(pid, SIGSTOP);
-      int status = 0;
-      waitpid(pid, &status, WUNTRACED);
-      // Still in the pass once stopped: change the file under it.
-      run.caught = WIFSTOPPED(status) && MapsUserFile(pid);
-      if (run.caught) change(w.Path("BOARD/USERS.DAT"));
-      kill(pid, SIGCONT);
-      break;
-    }
-    struct timespec pause = {0, 200'000};
-    nanosleep(&pause, nullptr);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  std::ifstream screen(out_path);
-  std::stringstream text;
-  text << screen.rdbuf();
-  run.out = text.str();
+  const HeldRun held(w, "mmap", 2, w.Path("BOARD/USERS.DAT"));
+  bool continued = false;
+  const RunResult result = RunHeld(w, held, "", [&](pid_t) {
+    const pid_t stopped = continued ? 0 : held.Stopped();
+    if (stopped == 0) return;
+    run.caught = MapsUserFile(stopped);
+    if (run.caught) change(w.Path("BOARD/USERS.DAT"));
+    kill(stopped, SIGCONT);
+    continued = true;
+  });
+  run.exit_code = result.exit_code;
+  run.signal = result.signal;
+  run.out = result.out;
+  run.trace = held.Log();
   return run;
 }
 
@@ -133,7 +109,7 @@ TEST(UserFileChangeTest, CutShortDuringThePassStopsWith100) {
     ChangedRun run = RunAndChange(w, [](const std::string& users) {
       ASSERT_EQ(truncate(users.c_str(), keep * bbsdata::kUserRecordSize + 100), 0);
     });
-    if (!run.caught) GTEST_SKIP() << "the pass ended before it could be stopped";
+    ASSERT_TRUE(run.caught) << "never stopped in the pass: " << run.trace << run.out;
     EXPECT_EQ(run.signal, 0) << "killed by signal " << run.signal;
     EXPECT_EQ(run.exit_code, 100) << run.out;
     EXPECT_NE(run.out.find("Runtime error 100 at 0002:0203."), std::string::npos) << run.out;
@@ -157,7 +133,7 @@ TEST(UserFileChangeTest, GrownDuringThePassIsReadToTheCountItStartedWith) {
     std::ofstream out(users, std::ios::binary | std::ios::app);
     for (int i = 0; i < 1000; ++i) out << record;
   });
-  if (!run.caught) GTEST_SKIP() << "the pass ended before it could be stopped";
+  ASSERT_TRUE(run.caught) << "never stopped in the pass: " << run.trace << run.out;
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_EQ(w.Read("BULLETIN/POST.TXT"), expected);
 }
