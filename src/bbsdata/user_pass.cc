@@ -14,10 +14,11 @@
 namespace bbsdata {
 namespace {
 
-// Windows of whole records, about 4 MiB: few enough calls to cost nothing,
-// small enough that the mapped pages held stay within a few MiB whatever
-// the size of the board.
-constexpr std::uint32_t kWindowRecords = (1u << 20) / kUserRecordSize;
+// Windows of whole records, about 4 MiB: small enough that the mapped pages
+// held stay within a few MiB whatever the size of the board (peak about
+// 5.6 MiB), and about 8% faster a pass than windows of 1 MiB, whose map and
+// unmap calls and their page-table work are four times as many.
+constexpr std::uint32_t kWindowRecords = (4u << 20) / kUserRecordSize;
 // Where the file cannot be mapped: blocks of 84 records, about 128 KiB, the
 // read size of cat, which measured as fast as any (20 and 40 records were
 // no faster).

@@ -25,7 +25,7 @@
 namespace faults {
 namespace {
 
-constexpr int kUsers = 2000;  // three windows of the mapped pass
+constexpr int kUsers = 6000;  // three windows of the mapped pass (2,676 records each)
 
 // The sanitizers reserve terabytes of address space, so a run under an
 // address-space limit says nothing about the program in a sanitized build.
@@ -162,7 +162,7 @@ TEST(UserFileChangeTest, AFileThatCannotBeMappedIsRead) {
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "under an emulator";
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers' own address space";
   // On a board of three users the pass maps two pages; the smallest address
-  // space that run needs leaves no room for a window of 1 MiB.
+  // space that run needs leaves no room for a window of 4 MiB.
   Workspace small;
   const long limit = SmallestAddressSpace(small);
   ASSERT_GT(limit, 0);
