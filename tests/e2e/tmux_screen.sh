@@ -47,8 +47,22 @@ screen_run() {
   local arg
   for arg in "${screen_wrapper[@]}" "$tnbul"; do printf -v run_line '%s %q' "$run_line" "$arg"; done
   for arg in "$@"; do printf -v run_line '%s %q' "$run_line" "$arg"; done
-  printf -v run_line '%s; echo $? > %q; exec sleep 120' "$run_line" "$work/status"
+  printf -v run_line '%s; echo $? > %q; %s; exec sleep 120' "$run_line" "$work/status" "$screen_end_mark"
   tmux_ new-session -d -x 80 -y 25 "$run_line"
+}
+
+# Once the program has ended, the pane's shell sets the pane's title; tmux
+# takes in what the pane got in order, so once the title shows, so does
+# everything the program wrote. The title is neither a cell nor the cursor.
+screen_end_title=tnbul-run-ended
+screen_end_mark="printf '\\033]2;$screen_end_title\\007'"
+screen_wait_taken_in() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(tmux_ display-message -p '#{pane_title}')" = "$screen_end_title" ] && return
+    sleep 0.1
+  done
+  fail "tmux never showed the end of the run"
 }
 
 screen_wait() {
@@ -65,7 +79,7 @@ screen_wait() {
     return
   fi
   screen_status=$(cat "$work/status")
-  sleep 0.2  # let tmux take in the last bytes
+  screen_wait_taken_in
 }
 
 screen_row() { tmux_ capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)) | sed 's/ *$//'; }

@@ -17,23 +17,14 @@ pane_show() {
   socket="$socket_base-$runs"
   rm -f "$work/status"
   tmux_ new-session -d -x 80 -y "$rows" \
-    "env -u NO_COLOR TERM=xterm bash -c $(printf %q "$command"); echo \$? > $(printf %q "$work/status"); exec sleep 120"
+    "env -u NO_COLOR TERM=xterm bash -c $(printf %q "$command"); echo \$? > $(printf %q "$work/status"); $screen_end_mark; exec sleep 120"
   local i
   for ((i = 0; i < 100; i++)); do
     [ -s "$work/status" ] && break
     sleep 0.1
   done
   pane_status=$(cat "$work/status" 2>/dev/null || echo timeout)
-  # tmux reads the pane's output on its own schedule: wait until what it
-  # shows holds still (at most about 3 s).
-  local before after
-  before=$(tmux_ capture-pane -p -e)
-  for ((i = 0; i < 30; i++)); do
-    sleep 0.1
-    after=$(tmux_ capture-pane -p -e)
-    [ "$after" = "$before" ] && [ "$i" -ge 2 ] && break
-    before=$after
-  done
+  [ "$pane_status" = timeout ] || screen_wait_taken_in
 }
 
 pane_cells() { tmux_ capture-pane -p -e -N -S $(($1 - 1)) -E $(($2 - 1)) | "$cells"; }
