@@ -1,5 +1,6 @@
 #include "text/dos_text_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos_names.h"
@@ -83,6 +84,27 @@ std::uint8_t DosTextReader::Next(int* c) {
 std::uint8_t DosTextReader::ReadLine(ShortString* line) {
   line->Assign("");
   for (;;) {
+    // The characters before the next line end or 1Ah that the buffer holds
+    // are taken in one piece; the byte after them goes the way below.
+    if (open_ && !text_done_ && position_ < filled_) {
+      const unsigned char* data =
+          from_memory_ ? reinterpret_cast<const unsigned char*>(memory_.data()) : buffer_;
+      const std::size_t limit =
+          std::min(filled_, position_ + (ShortString::kCapacity - line->size()));
+      std::size_t end = position_;
+      while (end < limit && data[end] != kCarriageReturn && data[end] != kLineFeed &&
+             data[end] != kEndOfText) {
+        ++end;
+      }
+      if (end > position_) {
+        *line += std::string_view(reinterpret_cast<const char*>(data + position_), end - position_);
+        position_ = end;
+        if (line->size() == ShortString::kCapacity) {
+          if (std::uint8_t failure = SkipToLineEnd()) return failure;
+        }
+        continue;
+      }
+    }
     int c;
     if (std::uint8_t failure = Next(&c)) return failure;
     if (c == -1) return 0;
