@@ -52,7 +52,7 @@ text::ShortString AddBackslash(text::ShortString s) {
 
 text::ShortString ProgramDir() {
   std::string path = platform::Env().ProgramPath();
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = path.rfind(platform::Env().ProgramPathSeparator());
   if (slash == std::string::npos) return "";  // no path known: the current directory
   std::string_view dir = std::string_view(path).substr(0, slash + 1);
   // A directory cut to 255 characters could name some other directory; the

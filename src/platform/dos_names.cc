@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/drive_roots.h"
+#include "platform/host_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
 

@@ -13,6 +13,9 @@ class Environment {
   virtual std::optional<std::string> Get(const std::string& name) = 0;
   // The full host path of the running executable, or "" when unknown.
   virtual std::string ProgramPath() = 0;
+  // The character that ends the directory part of ProgramPath: "/" on
+  // Linux, "\" on Windows.
+  virtual char ProgramPathSeparator() { return '/'; }
 };
 
 }  // namespace platform

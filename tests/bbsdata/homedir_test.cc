@@ -92,17 +92,24 @@ TEST_F(HomeDirTest, LongValueIsCutTo255) {
 TEST_F(HomeDirTest, ProgramDir) {
   struct Case {
     const char* program_path;
+    char separator;
     const char* dir;
   } cases[] = {
-      {"/srv/c/bbs/util/tnbul", "/srv/c/bbs/util/"},
-      {"/tnbul", "/"},
-      {"tnbul", ""},
-      {"", ""},
+      {"/srv/c/bbs/util/tnbul", '/', "/srv/c/bbs/util/"},
+      {"/tnbul", '/', "/"},
+      {"tnbul", '/', ""},
+      {"", '/', ""},
+      // A Linux name may hold a backslash; a Windows path is cut at its last one.
+      {"/srv/c/a\\b/tnbul", '/', "/srv/c/a\\b/"},
+      {"C:\\BBS\\UTIL\\TNBUL.EXE", '\\', "C:\\BBS\\UTIL\\"},
+      {"Z:\\tnbul.exe", '\\', "Z:\\"},
   };
   for (const Case& c : cases) {
     host.environment.program_path = c.program_path;
+    host.environment.program_path_separator = c.separator;
     EXPECT_EQ(ProgramDir().str(), c.dir) << c.program_path;
   }
+  host.environment.program_path_separator = '/';
   host.environment.program_path = "/" + std::string(300, 'p') + "/tnbul";
   EXPECT_EQ(ProgramDir().str(), "");
 }

@@ -16,9 +16,11 @@ class FakeEnvironment : public platform::Environment {
     return it->second;
   }
   std::string ProgramPath() override { return program_path; }
+  char ProgramPathSeparator() override { return program_path_separator; }
 
   std::map<std::string, std::string> variables;
   std::string program_path = "/opt/tnbul/bin/tnbul";
+  char program_path_separator = '/';  // '\\' for a Windows path
 };
 
 }  // namespace fakes

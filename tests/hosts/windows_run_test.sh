@@ -2,7 +2,8 @@
 # The Windows build under Wine, end to end: the demo board gives the same
 # bulletins and screen transcript, byte for byte, as the Linux build (the
 # checked-in results of tests/e2e/expected/demo), and the board's files stay
-# untouched. Then the fault cases that mean the same on Windows: missing and
+# untouched; the program's own directory stands in for the board's when
+# nothing names one. Then the fault cases that mean the same on Windows: missing and
 # short board files, a missing directory, read-only board files, a
 # read-only bulletin, drive letters (the system's own and TNBUL_DRIVE_X),
 # names in the wrong case, device names, and a full disk where a small tmpfs
@@ -102,6 +103,18 @@ cmp -s "$names/BULLETIN/DRIVE.TXT" "$expected/TOPPOST.TXT" || fail "Z: did not l
 write_config "$names/MAPPED.CFG" 's20&CA' 'Q:\BOARD\' 'Q:\TEMPLATES\TOPPOST.TPL Q:\BULLETIN\MAPPED.TXT'
 run "$names" MAPPED.CFG 0 "TNBUL_DRIVE_Q=$windows_dir"
 cmp -s "$names/BULLETIN/MAPPED.TXT" "$expected/TOPPOST.TXT" || fail "TNBUL_DRIVE_Q was not used"
+
+# --- No variable and no line 2: the program's own directory holds the board ---
+beside="$work/beside"
+make_demo "$beside"
+cp "$tnbul" "$beside/BOARD/tnbul.exe"
+write_config "$beside/BESIDE.CFG" 's20&CA' '' 'TEMPLATES\TOPPOST.TPL BULLETIN\BESIDE.TXT'
+status=0
+(cd "$beside" && env -u TARNOVEL -u TN -u BBS wine "$beside/BOARD/tnbul.exe" BESIDE.CFG \
+  </dev/null >screen.txt 2>&1) || status=$?
+[ "$status" = 0 ] || fail "a board beside the program: exit code $status"
+cmp -s "$beside/BULLETIN/BESIDE.TXT" "$expected/TOPPOST.TXT" ||
+  fail "the program's own directory was not taken for the board's"
 
 # --- Board files missing or short ---
 case_dir() {  # case_dir <name>: a fresh demo for one case

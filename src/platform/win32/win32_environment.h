@@ -11,6 +11,7 @@ class Win32Environment : public Environment {
  public:
   std::optional<std::string> Get(const std::string& name) override;
   std::string ProgramPath() override;
+  char ProgramPathSeparator() override { return '\\'; }
 };
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 // attribute byte is the console's attribute (the same bits: blue, green,
 // red, intensity, then the background's), the glyphs are code page 437's,
 // and one WriteConsoleOutputW puts a whole frame at the top left of the
-// window. Other text (the report line, tnbul-view's output) goes to the
+// window. (Measured under Wine 8 in an 80x25 tmux pane: a whole frame costs
+// about 2 ms as cells or as VT sequences alike, far below the 30 ms between
+// draws; but Wine's console misplaced rows of the VT stream, never cells.)
+// Other text (the report line, tnbul-view's output) goes to the
 // console as UTF-16 with VT processing on, so its sequences are the same as
 // on a Linux terminal. The console's mode, colours and cursor are handed
 // back at the exit, on every way out (Exit, or the end of main).

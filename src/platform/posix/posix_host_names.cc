@@ -1,4 +1,4 @@
-#include "platform/drive_roots.h"
+#include "platform/host_names.h"
 
 namespace platform {
 
