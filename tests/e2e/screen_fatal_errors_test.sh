@@ -62,64 +62,70 @@ mv "$work/USERS.DAT" "$board/BOARD/USERS.DAT"
 board_after=$(board_state)
 [ "$board_before" = "$board_after" ] || fail "the board's files changed"
 
-# Ctrl-C typed into the pane while a 65,535-user pass runs. However fast
-# the pass, the key must arrive in the middle of it, so tnbul runs under
-# strace, which stops it (SIGSTOP) at its third mapping of USERS.DAT, two
-# windows into the pass. Stopped, it takes the key's SIGINT as pending; only
-# once the SIGINT is seen pending is it continued, and the SIGINT comes first.
-# strace with -o FILE never lets the key end strace itself and exits with
-# tnbul's own exit code.
-if ! command -v strace >/dev/null 2>&1; then
-  echo "FAIL: strace is not installed" >&2
-  exit 1
+# Under an emulator (a cross build) strace would stop the emulator, which
+# takes the key differently: the Ctrl-C case is left to the native build.
+if [ -n "${TNBUL_UNDER_EMULATOR:-}" ]; then
+  echo "(under an emulator: the Ctrl-C case is not run)"
+else
+  # Ctrl-C typed into the pane while a 65,535-user pass runs. However fast
+  # the pass, the key must arrive in the middle of it, so tnbul runs under
+  # strace, which stops it (SIGSTOP) at its third mapping of USERS.DAT, two
+  # windows into the pass. Stopped, it takes the key's SIGINT as pending; only
+  # once the SIGINT is seen pending is it continued, and the SIGINT comes first.
+  # strace with -o FILE never lets the key end strace itself and exits with
+  # tnbul's own exit code.
+  if ! command -v strace >/dev/null 2>&1; then
+    echo "FAIL: strace is not installed" >&2
+    exit 1
+  fi
+  big="$work/big"
+  mkdir -p "$big/BOARD" "$big/BULLETIN" "$big/TEMPLATES"
+  big=$(cd "$big" && pwd -P)
+  "$build_dir/tnbul-boardwriter" --random-users 65535 --seed 3 "$big/BOARD" >/dev/null
+  cp "$source_dir/demo/TEMPLATES/TOPPOST.TPL" "$big/TEMPLATES/"
+  printf 'previous\r\n' >"$big/BULLETIN/TOPPOST.TXT"
+  printf '%s\r\n' 'ca' 'BOARD' 'TEMPLATES\TOPPOST.TPL BULLETIN\TOPPOST.TXT' >"$big/RUN.CFG"
+  big_before=$(cd "$big/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
+  trace="$big/../strace.log"
+  screen_wrapper=(strace -f -o "$trace" --interruptible=never -P "$big/BOARD/USERS.DAT"
+    -e trace=mmap -e inject=mmap:signal=SIGSTOP:when=3)
+  screen_run "$big" RUN.CFG
+  screen_wrapper=()
+  # tnbul's process id, from strace's line for the stop.
+  stopped=
+  for _ in $(seq 200); do
+    stopped=$(sed -n 's/^\([0-9]*\) *--- stopped by SIGSTOP ---$/\1/p' "$trace" 2>/dev/null || true)
+    [ -n "$stopped" ] && break
+    sleep 0.05
+  done
+  [ -n "$stopped" ] || fail "Ctrl-C: the pass was never stopped at its third window: $(cat "$trace")"
+  tmux_ send-keys C-c
+  # SIGINT (signal 2) pending: bit 1 of the process's shared pending set.
+  pending=
+  for _ in $(seq 200); do
+    [ -z "$stopped" ] && break
+    mask=$(sed -n 's/^ShdPnd:[[:space:]]*//p' "/proc/$stopped/status" 2>/dev/null || true)
+    [ -n "$mask" ] && (((16#$mask >> 1) & 1)) && pending=1 && break
+    sleep 0.05
+  done
+  [ -n "$pending" ] || fail "Ctrl-C: the key's SIGINT never reached the stopped tnbul"
+  [ -z "$stopped" ] || kill -CONT "$stopped" 2>/dev/null || true
+  screen_wait 10
+  [ "$screen_status" = 255 ] || fail "Ctrl-C: exit code $screen_status, expected 255"
+  if [ -z "$update" ]; then
+    # Stopped in the middle, below 100%. The console's cursor stands right
+    # behind the percentage, so "^C" is written there, over the "%]", and the
+    # line break takes the cursor to the next row.
+    [[ "$(screen_row 7)" =~ ^Building\ statistics\ \[\ {1,2}[0-9]{1,2}\^C$ ]] ||
+      fail "Ctrl-C: not stopped in the middle of the pass: $(screen_row 7)"
+    [ "$(screen_cursor)" = "1,8" ] || fail "Ctrl-C: cursor at $(screen_cursor), expected 1,8"
+    [[ "$(tmux_ capture-pane -p)" != *"Created:"* ]] || fail "Ctrl-C: a bulletin was written"
+    [ "$(tmux_ display-message -p '#{cursor_flag}')" = 1 ] || fail "Ctrl-C: the cursor is still hidden"
+  fi
+  [ "$(cat "$big/BULLETIN/TOPPOST.TXT")" = $'previous\r' ] || fail "Ctrl-C: the previous bulletin changed"
+  big_after=$(cd "$big/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
+  [ "$big_before" = "$big_after" ] || fail "Ctrl-C: the board's files changed"
 fi
-big="$work/big"
-mkdir -p "$big/BOARD" "$big/BULLETIN" "$big/TEMPLATES"
-big=$(cd "$big" && pwd -P)
-"$build_dir/tnbul-boardwriter" --random-users 65535 --seed 3 "$big/BOARD" >/dev/null
-cp "$source_dir/demo/TEMPLATES/TOPPOST.TPL" "$big/TEMPLATES/"
-printf 'previous\r\n' >"$big/BULLETIN/TOPPOST.TXT"
-printf '%s\r\n' 'ca' 'BOARD' 'TEMPLATES\TOPPOST.TPL BULLETIN\TOPPOST.TXT' >"$big/RUN.CFG"
-big_before=$(cd "$big/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
-trace="$big/../strace.log"
-screen_wrapper=(strace -f -o "$trace" --interruptible=never -P "$big/BOARD/USERS.DAT"
-  -e trace=mmap -e inject=mmap:signal=SIGSTOP:when=3)
-screen_run "$big" RUN.CFG
-screen_wrapper=()
-# tnbul's process id, from strace's line for the stop.
-stopped=
-for _ in $(seq 200); do
-  stopped=$(sed -n 's/^\([0-9]*\) *--- stopped by SIGSTOP ---$/\1/p' "$trace" 2>/dev/null || true)
-  [ -n "$stopped" ] && break
-  sleep 0.05
-done
-[ -n "$stopped" ] || fail "Ctrl-C: the pass was never stopped at its third window: $(cat "$trace")"
-tmux_ send-keys C-c
-# SIGINT (signal 2) pending: bit 1 of the process's shared pending set.
-pending=
-for _ in $(seq 200); do
-  [ -z "$stopped" ] && break
-  mask=$(sed -n 's/^ShdPnd:[[:space:]]*//p' "/proc/$stopped/status" 2>/dev/null || true)
-  [ -n "$mask" ] && (((16#$mask >> 1) & 1)) && pending=1 && break
-  sleep 0.05
-done
-[ -n "$pending" ] || fail "Ctrl-C: the key's SIGINT never reached the stopped tnbul"
-[ -z "$stopped" ] || kill -CONT "$stopped" 2>/dev/null || true
-screen_wait 10
-[ "$screen_status" = 255 ] || fail "Ctrl-C: exit code $screen_status, expected 255"
-if [ -z "$update" ]; then
-  # Stopped in the middle, below 100%. The console's cursor stands right
-  # behind the percentage, so "^C" is written there, over the "%]", and the
-  # line break takes the cursor to the next row.
-  [[ "$(screen_row 7)" =~ ^Building\ statistics\ \[\ {1,2}[0-9]{1,2}\^C$ ]] ||
-    fail "Ctrl-C: not stopped in the middle of the pass: $(screen_row 7)"
-  [ "$(screen_cursor)" = "1,8" ] || fail "Ctrl-C: cursor at $(screen_cursor), expected 1,8"
-  [[ "$(tmux_ capture-pane -p)" != *"Created:"* ]] || fail "Ctrl-C: a bulletin was written"
-  [ "$(tmux_ display-message -p '#{cursor_flag}')" = 1 ] || fail "Ctrl-C: the cursor is still hidden"
-fi
-[ "$(cat "$big/BULLETIN/TOPPOST.TXT")" = $'previous\r' ] || fail "Ctrl-C: the previous bulletin changed"
-big_after=$(cd "$big/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
-[ "$big_before" = "$big_after" ] || fail "Ctrl-C: the board's files changed"
 
 leftover=$(find "$work" -name '*.tnbul-*')
 [ -z "$leftover" ] || fail "temporary files left: $leftover"

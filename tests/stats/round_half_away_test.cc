@@ -9,10 +9,19 @@
 namespace stats {
 namespace {
 
+// Halves away from zero decided exactly, in long double (64 bits or more
+// of mantissa hold |x| + 0.5 for every |x| below 2^52). Not std::round
+// itself: Windows' C library rounds 0.49999999999999994 up to 1.
+double ExactRound(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  const long double magnitude = std::floor(std::fabs(static_cast<long double>(x)) + 0.5L);
+  return std::copysign(static_cast<double>(magnitude), x);
+}
+
 // The inline rounding gives std::round's answer bit for bit (sign of zero
 // aside, which no caller can see once the result is a whole number).
 void ExpectSameAsLibrary(double x) {
-  const double expected = std::round(x);
+  const double expected = ExactRound(x);
   const double got = RoundHalfAway(x);
   if (std::isnan(expected)) {
     EXPECT_TRUE(std::isnan(got)) << x;
