@@ -83,11 +83,10 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
     const bool ranked =
         (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 &&
         acs::EvaluateAcs(inclusion, acs::Subject{user, static_cast<std::int32_t>(index)});
-    // Nothing in between reads the ratios, so they are computed only for a
-    // user who is ranked and for the last record, whose ratios the template
-    // codes start from (for every user they cost about 0.8 ms of a 22 ms run
-    // at 65,535 users).
-    if (ranked || index + 1 == count) ComputeRatios(user);
+    // Nothing in between reads the ratios, so they are set only for the
+    // last record, whose ratios the template codes start from; a ranked user's
+    // three ratio tables compute theirs only when they may beat place 50.
+    if (index + 1 == count) ComputeRatios(user);
     if (!ranked) continue;
     // The nine tables in their fixed order, P C R D U K J A B.
     static_assert(kTableLetters[0] == 'P' && kTableLetters[1] == 'C' && kTableLetters[2] == 'R' &&
@@ -96,13 +95,13 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
     const std::uint32_t number = index + 1;
     InsertRanked(RankTables[0], bbsdata::StatP(user), number);
     InsertRanked(RankTables[1], bbsdata::StatC(user), number);
-    InsertRanked(RankTables[2], RatioR, number);
+    InsertRankedRatio(RankTables[2], bbsdata::StatP(user), bbsdata::StatC(user), number);
     InsertRanked(RankTables[3], bbsdata::StatD(user), number);
     InsertRanked(RankTables[4], bbsdata::StatU(user), number);
     InsertRanked(RankTables[5], bbsdata::StatK(user), number);
     InsertRanked(RankTables[6], bbsdata::StatJ(user), number);
-    InsertRanked(RankTables[7], RatioA, number);
-    InsertRanked(RankTables[8], RatioB, number);
+    InsertRankedRatio(RankTables[7], bbsdata::StatD(user), bbsdata::StatU(user), number);
+    InsertRankedRatio(RankTables[8], bbsdata::StatK(user), bbsdata::StatJ(user), number);
   }
   bbsdata::EndUserPass();
 }

@@ -39,6 +39,11 @@ void ResetRunState();
 // Inserts at the first place whose value is strictly less; slots below move
 // down one, the entry of place 50 into slot 51.
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);
+// InsertRanked of dividend / divisor x 100 as ComputeRatios rounds it (0
+// for a divisor of 0 or less), the quotient computed only when it may beat
+// place 50: most users of a large board beat none.
+void InsertRankedRatio(RankTable& table, std::int32_t dividend, std::int32_t divisor,
+                       std::uint32_t user);
 // The four ratios of a user; without one, of CurrentUser.
 void ComputeRatios(bbsdata::UserView user);
 void ComputeRatios();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -105,6 +106,48 @@ TEST(InsertRankedTest, Slot51IsNotAPlace) {
   EXPECT_EQ(table.slots[kPlaces].value, 11);
   EXPECT_EQ(Slot51(table), std::make_pair(50u, 10));
   EXPECT_EQ(table.slots[49].user, 49u);  // the equal value ahead of it stays ahead
+}
+
+// What InsertRankedRatio must match: the quotient rounded and held in range
+// as ComputeRatios does, then InsertRanked.
+std::int32_t ReferenceRatio(std::int32_t dividend, std::int32_t divisor) {
+  if (divisor <= 0) return 0;
+  const double rounded = std::round(static_cast<double>(dividend) / divisor * 100.0);
+  if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(rounded);
+}
+
+TEST(InsertRankedRatioTest, RanksAsTheRoundedQuotientWouldAroundPlace50) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  // Place 50's value, then a quotient at it, just above, just below, at a
+  // half that rounds up into the table, and one that rounds down to it.
+  struct Case {
+    std::int32_t place_50, dividend, divisor;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 0, 5},         {0, 1, 300},         {0, 1, 200},         {0, 1, 201},
+           {150, 3, 2},       {150, 301, 200},     {150, 299, 200},     {150, 3003, 2000},
+           {150, 2999, 2000}, {150, 3, 0},         {-5, 3, 0},          {-150, -3, 2},
+           {-151, -3, 2},     {-149, -3, 2},       {-150, -301, 200},   {-150, -299, 200},
+           {66, 2, 3},        {67, 2, 3},          {66, 65535, 98301},  {kMax - 1, kMax, 1},
+           {kMax, kMax, 1},   {kMin, kMin, 1},     {kMin, kMin + 1, 1}, {100, 5, -1},
+           {-100, 5, -1},     {6553500, 65535, 1}, {6553499, 65535, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.place_50 << " " << c.dividend << "/" << c.divisor);
+    RankTable full{};
+    for (int place = 1; place <= kOverflowSlot; ++place) {
+      full.slots[place] = RankEntry{static_cast<std::uint32_t>(place), c.place_50};
+    }
+    for (RankTable start : {full, RankTable{}}) {
+      RankTable expected = start;
+      InsertRanked(expected, ReferenceRatio(c.dividend, c.divisor), 1000);
+      RankTable got = start;
+      InsertRankedRatio(got, c.dividend, c.divisor, 1000);
+      EXPECT_EQ(Places(got, kPlaces), Places(expected, kPlaces));
+      EXPECT_EQ(Slot51(got), Slot51(expected));
+    }
+  }
 }
 
 TEST(InsertRankedTest, KeepsUserNumbersWiderThan16Bits) {
