@@ -23,7 +23,7 @@ case "$target" in
 esac
 scripts/ensure_deps.sh "${packages[@]}"
 build="build-$target"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTNBUL_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 if [ "$target" = windows ]; then
   export WINEDEBUG=-all

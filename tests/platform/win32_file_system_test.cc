@@ -225,7 +225,9 @@ TEST_F(Win32FileSystemTest, DirectorySearchFindsOrdinaryFilesOnly) {
     EXPECT_EQ(found, c.found) << c.name;
     // The system's names are case-blind: the path may keep the name's spelling.
     for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (found) EXPECT_NE(path.find("USERS.DAT"), std::string::npos) << c.name;
+    if (found) {
+      EXPECT_NE(path.find("USERS.DAT"), std::string::npos) << c.name;
+    }
   }
   // A hidden file still opens by its name.
   FileHandle h = -1;
