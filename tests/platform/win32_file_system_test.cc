@@ -235,5 +235,28 @@ TEST_F(Win32FileSystemTest, DirectorySearchFindsOrdinaryFilesOnly) {
   if (h >= 0) files.Close(h);
 }
 
+// The 8.3 name of a long one leads to the same files, as DOS knew them.
+TEST_F(Win32FileSystemTest, ShortNamesOfLongOnes) {
+  ASSERT_EQ(CreateDirectoryW(WidePath("Board Files Directory").c_str(), nullptr), TRUE);
+  Put("Board Files Directory\\USERS.DAT", "u");
+  wchar_t short_path[MAX_PATH];
+  const DWORD n =
+      GetShortPathNameW(WidePath("Board Files Directory").c_str(), short_path, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  ASSERT_LT(n, static_cast<DWORD>(MAX_PATH));
+  const std::string short_dir = std::filesystem::path(short_path).string();
+  ASSERT_EQ(short_dir.find(' '), std::string::npos) << short_dir;
+  bool found = false;
+  EXPECT_EQ(FindOrdinaryFile(short_dir + "\\USERS.DAT", &found), 0);
+  EXPECT_TRUE(found) << short_dir;
+  FileHandle h = -1;
+  ASSERT_EQ(DosOpenRead(short_dir + "\\users.dat", &h), 0) << short_dir;
+  char byte = 0;
+  std::size_t got = 0;
+  EXPECT_EQ(files.Read(h, &byte, 1, &got), 0);
+  EXPECT_EQ(byte, 'u');
+  EXPECT_EQ(files.Close(h), 0);
+}
+
 }  // namespace
 }  // namespace platform
