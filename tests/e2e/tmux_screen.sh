@@ -51,15 +51,16 @@ screen_run() {
   tmux_ new-session -d -x 80 -y 25 "$run_line"
 }
 
-# Once the program has ended, the pane's shell sets the pane's title; tmux
-# takes in what the pane got in order, so once the title shows, so does
-# everything the program wrote. The title is neither a cell nor the cursor.
-screen_end_title=tnbul-run-ended
-screen_end_mark="printf '\\033]2;$screen_end_title\\007'"
+# Once the program has ended, the pane's shell sets the pane's path (OSC 7);
+# tmux takes in what the pane got in order, so once the path shows, so does
+# everything the program wrote. The path is neither a cell, the cursor nor
+# the title (which the viewer's checks look at).
+screen_end_path=tnbul-run-ended
+screen_end_mark="printf '\\033]7;$screen_end_path\\007'"
 screen_wait_taken_in() {
   local i
   for ((i = 0; i < 100; i++)); do
-    [ "$(tmux_ display-message -p '#{pane_title}')" = "$screen_end_title" ] && return
+    [ "$(tmux_ display-message -p '#{pane_path}')" = "$screen_end_path" ] && return
     sleep 0.1
   done
   fail "tmux never showed the end of the run"
