@@ -137,7 +137,7 @@ TEST(SignalsTest, WhileAWriteWaitsForAPipeNobodyEmpties) {
   }
 }
 
-// A board of 65,535 users, whose pass maps USERS.DAT in 25 windows.
+// A board of 65,535 users, whose pass maps USERS.DAT in many windows.
 Workspace BusyBoard() {
   std::string error;
   boardwriter::Board board = boardwriter::ParseBoard(kBoardDescription, &error);
