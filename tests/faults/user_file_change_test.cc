@@ -41,13 +41,11 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// Every user meets a chain of conferences, each reading the clock twenty
-// times.
-void MakeSlowBoard(Workspace& w) {
+// Every user meets a chain of conferences, each the next one's condition.
+void MakeChainedBoard(Workspace& w) {
   std::string record(bbsdata::kConferenceRecordSize, '\0');
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string acs;
-    for (int i = 0; i < 20; ++i) acs += "A0";
     if (letter < 'Z') acs += std::string("C") + static_cast<char>(letter + 1);
     const std::size_t offset =
         bbsdata::kConferenceEntrySize * static_cast<std::size_t>(letter - '@');
@@ -102,7 +100,7 @@ TEST(UserFileChangeTest, CutShortDuringThePassStopsWith100) {
   for (const off_t records : {0, 100, kUsers - 1}) {
     SCOPED_TRACE(records);
     Workspace w;
-    MakeSlowBoard(w);
+    MakeChainedBoard(w);
     w.TakeSnapshot();
     static off_t keep;
     keep = records;
@@ -119,7 +117,7 @@ TEST(UserFileChangeTest, CutShortDuringThePassStopsWith100) {
 
 TEST(UserFileChangeTest, GrownDuringThePassIsReadToTheCountItStartedWith) {
   Workspace w;
-  MakeSlowBoard(w);
+  MakeChainedBoard(w);
   ASSERT_EQ(w.Run({"RUN.CFG"}).exit_code, 0);
   const std::string expected = w.Read("BULLETIN/POST.TXT");
   ChangedRun run = RunAndChange(w, [](const std::string& users) {
