@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/host_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
+#include "platform/host_names.h"
 
 namespace platform {
 namespace {
