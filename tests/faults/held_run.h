@@ -27,17 +27,18 @@ inline constexpr char kStrace[] = "/usr/bin/strace";
 class HeldRun {
  public:
   // Stops tnbul at its nth call of syscall (such as "mmap"), counting only
-  // the calls on the file at path when path is not empty.
+  // the calls on the file at path when path is not empty; with and_after,
+  // at every later one too.
   HeldRun(const Workspace& workspace, const std::string& syscall, int nth,
-          const std::string& path = "")
+          const std::string& path = "", bool and_after = false)
       : log_(workspace.Path("strace.log")) {
     if (access(kStrace, X_OK) != 0) ADD_FAILURE() << kStrace << " is not installed";
     wrapper_ = {kStrace, "-f", "-o", log_, "--interruptible=never"};
     // strace knows a file by the name its descriptor resolves to.
     if (!path.empty()) wrapper_.insert(wrapper_.end(), {"-P", std::filesystem::canonical(path)});
-    wrapper_.insert(wrapper_.end(),
-                    {"-e", "trace=" + syscall, "-e",
-                     "inject=" + syscall + ":signal=SIGSTOP:when=" + std::to_string(nth)});
+    wrapper_.insert(wrapper_.end(), {"-e", "trace=" + syscall, "-e",
+                                     "inject=" + syscall + ":signal=SIGSTOP:when=" +
+                                         std::to_string(nth) + (and_after ? "+" : "")});
   }
 
   // The words that go before tnbul's own.
@@ -45,15 +46,22 @@ class HeldRun {
 
   // tnbul's process id once strace has it stopped, else 0.
   pid_t Stopped() const {
+    int stops = 0;
+    return Stops(&stops);
+  }
+
+  // Also counts the stops so far: each waits for a SIGCONT.
+  pid_t Stops(int* stops) const {
     std::ifstream log(log_);
     std::string line;
+    pid_t pid = 0;
+    *stops = 0;
     while (std::getline(log, line)) {
       if (line.find(" --- stopped by SIGSTOP ---") == std::string::npos) continue;
       std::istringstream fields(line);
-      pid_t pid = 0;
-      if (fields >> pid) return pid;
+      if (fields >> pid) ++*stops;
     }
-    return 0;
+    return *stops > 0 ? pid : 0;
   }
 
   std::string Log() const {

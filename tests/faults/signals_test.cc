@@ -62,22 +62,24 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
     workspace.Write("TEMPLATES/POST.TPL", slow);
     workspace.TakeSnapshot();
     // However fast the writing, the signal must come in the middle of it:
-    // strace stops tnbul at its second write (standard output, a pipe, is
-    // written only at the end), the bulletin begun and far from done.
-    const HeldRun held(workspace, "write", 2);
+    // strace stops tnbul at every write (a sanitizer's runtime makes some
+    // of its own), and the test continues each one; the signal goes at the
+    // first stop with the bulletin begun.
+    const HeldRun held(workspace, "write", 1, "", /*and_after=*/true);
     bool sent = false;
-    bool writing = false;
+    int continued = 0;
     const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t) {
-      const pid_t stopped = sent ? 0 : held.Stopped();
-      if (stopped != 0) {
-        writing = WritingBulletin(workspace);
+      int stops = 0;
+      const pid_t stopped = held.Stops(&stops);
+      if (stops == continued) return;
+      if (!sent && WritingBulletin(workspace)) {
         kill(stopped, signal_number);
-        kill(stopped, SIGCONT);
         sent = true;
       }
+      continued = stops;
+      kill(stopped, SIGCONT);
     });
-    ASSERT_TRUE(sent) << "never stopped: " << held.Log() << result.out;
-    EXPECT_TRUE(writing) << "stopped, but not writing the bulletin: " << held.Log();
+    ASSERT_TRUE(sent) << "the bulletin was never begun: " << held.Log() << result.out;
     ExpectEndedBy(result, signal_number);
     workspace.ExpectNothingLost();
     EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
