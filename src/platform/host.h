@@ -21,6 +21,10 @@ struct Host {
 // The current host. Every seam must be set before the run starts.
 Host& CurrentHost();
 
+// Sets every seam to this host's own (posix/ or win32/, as built) and the
+// video to the caller's: the console's screen stands in for video memory.
+void UseRealHost(VideoBios* video);
+
 inline FileSystem& Files() { return *CurrentHost().files; }
 inline Environment& Env() { return *CurrentHost().environment; }
 inline Process& Proc() { return *CurrentHost().process; }

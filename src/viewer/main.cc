@@ -4,24 +4,11 @@
 
 #include "console/screen_video_bios.h"
 #include "platform/host.h"
-#include "platform/posix/posix_clock.h"
-#include "platform/posix/posix_environment.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_process.h"
 #include "viewer/view.h"
 
 int main(int argc, char** argv) {
-  static platform::PosixFileSystem files;
-  static platform::PosixEnvironment environment;
-  static platform::PosixProcess process;
-  static platform::PosixClock clock;
   static console::ScreenVideoBios video;
-  platform::Host& host = platform::CurrentHost();
-  host.files = &files;
-  host.environment = &environment;
-  host.process = &process;
-  host.clock = &clock;
-  host.video = &video;
+  platform::UseRealHost(&video);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  process.Exit(viewer::RunViewer(args));
+  platform::Proc().Exit(viewer::RunViewer(args));
 }

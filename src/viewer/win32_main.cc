@@ -5,26 +5,15 @@
 
 #include "console/screen_video_bios.h"
 #include "platform/host.h"
-#include "platform/win32/win32_clock.h"
-#include "platform/win32/win32_environment.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_process.h"
 #include "platform/win32/win32_text.h"
 #include "viewer/view.h"
 
 int wmain(int argc, wchar_t** argv) {
-  static platform::Win32FileSystem files;
-  static platform::Win32Environment environment;
-  static platform::Win32Process process;
-  static platform::Win32Clock clock;
   static console::ScreenVideoBios video;
-  platform::Host& host = platform::CurrentHost();
-  host.files = &files;
-  host.environment = &environment;
-  host.process = &process;
-  host.clock = &clock;
-  host.video = &video;
+  platform::UseRealHost(&video);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(platform::DosFromWide(argv[i]));
-  process.Exit(viewer::RunViewer(args));
+  const int code = viewer::RunViewer(args);
+  platform::Proc().Exit(code);
+  return code;  // not reached: g++ does not carry [[noreturn]] through a virtual call
 }

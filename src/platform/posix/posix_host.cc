@@ -1,0 +1,22 @@
+#include "platform/host.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_environment.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_process.h"
+
+namespace platform {
+
+void UseRealHost(VideoBios* video) {
+  static PosixFileSystem files;
+  static PosixEnvironment environment;
+  static PosixProcess process;
+  static PosixClock clock;
+  Host& host = CurrentHost();
+  host.files = &files;
+  host.environment = &environment;
+  host.process = &process;
+  host.clock = &clock;
+  host.video = video;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include "platform/host.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_environment.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_process.h"
+
+namespace platform {
+
+void UseRealHost(VideoBios* video) {
+  static Win32FileSystem files;
+  static Win32Environment environment;
+  static Win32Process process;
+  static Win32Clock clock;
+  Host& host = CurrentHost();
+  host.files = &files;
+  host.environment = &environment;
+  host.process = &process;
+  host.clock = &clock;
+  host.video = video;
+}
+
+}  // namespace platform
