@@ -22,35 +22,9 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 runs=${BENCH_RUNS:-5}
 
-scripts/ensure_deps.sh time
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target tnbul tnbul-boardwriter >/dev/null
-tnbul=$(cd "$build_dir" && pwd)/tnbul
-boardwriter=$(cd "$build_dir" && pwd)/tnbul-boardwriter
+source bench/common.sh
+bench_setup files
 
-if [ -n "${BENCH_WORK:-}" ]; then
-  work=$BENCH_WORK
-  mkdir -p "$work"
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/tnbul-files.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-fi
-
-now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
-# timed <dir> <command...>: prints "microseconds kilobytes".
-timed() {
-  local dir=$1 start end status=0
-  shift
-  start=$(now_us)
-  (cd "$dir" && env -u TARNOVEL -u TN -u BBS /usr/bin/time -f %M -o "$work/rss" "$@" \
-    </dev/null >/dev/null 2>"$work/stderr") || status=$?
-  end=$(now_us)
-  if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
-    echo "bench: '$*' in $dir failed (exit $status): $(cat "$work/stderr")" >&2
-    exit 1
-  fi
-  echo "$((end - start)) $(tail -n 1 "$work/rss")"
-}
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 maximum() { sort -n | tail -n 1; }
 ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
@@ -83,8 +57,8 @@ cat "$dir/LONG.TPL" >/dev/null
 (cd "$dir" && "$tnbul" LONG.CFG >/dev/null)
 : >"$work/y" && : >"$work/t"
 for ((i = 0; i < runs; i++)); do
-  timed "$dir" cat LONG.TPL >>"$work/y"
-  timed "$dir" "$tnbul" LONG.CFG >>"$work/t"
+  timed "$dir" /dev/null cat LONG.TPL >>"$work/y"
+  timed "$dir" /dev/null "$tnbul" LONG.CFG >>"$work/t"
 done
 report "long line (cat)" "$work/y" "$work/t"
 rm -f "$dir/LONG.TPL"
@@ -99,8 +73,8 @@ for n in 1000 4000; do
   : >"$work/new" && : >"$work/again"
   for ((i = 0; i < runs; i++)); do
     rm -rf "$dir/OUT" && mkdir "$dir/OUT"
-    timed "$dir" "$tnbul" MANY.CFG >>"$work/new"
-    timed "$dir" "$tnbul" MANY.CFG >>"$work/again"
+    timed "$dir" /dev/null "$tnbul" MANY.CFG >>"$work/new"
+    timed "$dir" /dev/null "$tnbul" MANY.CFG >>"$work/again"
   done
   for kind in new again; do
     us=$(cut -d' ' -f1 "$work/$kind" | median)
@@ -121,7 +95,7 @@ printf '%s\r\n' 'S0' 'DATA\' 'BIG\T.TPL OUT\BIG.TXT' >"$dir/CASE.CFG"
 sync
 : >"$work/y" && : >"$work/t"
 for ((i = 0; i < runs; i++)); do
-  timed "$dir" "$tnbul" EXACT.CFG >>"$work/y"
-  timed "$dir" "$tnbul" CASE.CFG >>"$work/t"
+  timed "$dir" /dev/null "$tnbul" EXACT.CFG >>"$work/y"
+  timed "$dir" /dev/null "$tnbul" CASE.CFG >>"$work/t"
 done
 report "big dir (exact spelling)" "$work/y" "$work/t"

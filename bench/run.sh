@@ -40,19 +40,8 @@ sizes=${BENCH_SIZES:-"1000 10000 65535 500000"}
 terminal=${BENCH_TERMINAL:-1}
 cold=${BENCH_COLD:-1}
 
-scripts/ensure_deps.sh time
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target tnbul tnbul-boardwriter >/dev/null
-tnbul=$(cd "$build_dir" && pwd)/tnbul
-boardwriter=$(cd "$build_dir" && pwd)/tnbul-boardwriter
-
-if [ -n "${BENCH_WORK:-}" ]; then
-  work=$BENCH_WORK
-  mkdir -p "$work"
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/tnbul-bench.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-fi
+source bench/common.sh
+bench_setup bench
 
 # --- The templates: one line per place, every field of the place's user ---
 write_template() {  # table letters...
@@ -89,24 +78,7 @@ EOF
   printf '%s\r\n' 'S20 ! FL & CA & (GF | S100)' 'DATA\' "${pairs[@]}" >"$dir/CONFER.CFG"
 }
 
-now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
 
-# timed <dir> <output> <command...>: runs the command in dir under
-# /usr/bin/time with stdout to output; appends "microseconds kilobytes" to
-# $work/last.
-timed() {
-  local dir=$1 out=$2 start end status=0
-  shift 2
-  start=$(now_us)
-  (cd "$dir" && env -u TARNOVEL -u TN -u BBS /usr/bin/time -f %M -o "$work/rss" "$@" \
-    </dev/null >"$out" 2>"$work/stderr") || status=$?
-  end=$(now_us)
-  if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
-    echo "bench: '$*' in $dir failed (exit $status): $(cat "$work/stderr")" >&2
-    exit 1
-  fi
-  echo "$((end - start)) $(tail -n 1 "$work/rss")"
-}
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 maximum() { sort -n | tail -n 1; }
