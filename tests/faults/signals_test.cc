@@ -87,18 +87,28 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
   }
 }
 
+// Makes POST.TXT a FIFO and its template about 1 MB of one character, far
+// more than a pipe holds; *reader is the test's end, opened without waiting.
+// Returns the size of the bulletin a whole run writes.
+std::size_t MakeFifoBulletin(Workspace& workspace, char fill, int* reader) {
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += std::string(250, fill) + "\r\n";
+  workspace.Write("TEMPLATES/POST.TPL", big);
+  EXPECT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
+  EXPECT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
+  *reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+  EXPECT_GE(*reader, 0);
+  return big.size();
+}
+
 TEST(SignalsTest, WhileAWriteWaitsForAPipeNobodyEmpties) {
   // The bulletin is a FIFO whose reader never reads: once the pipe is full
   // the write waits, and only a signal can end it.
-  std::string big;
-  for (int i = 0; i < 4000; ++i) big += std::string(250, 'p') + "\r\n";
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal_number));
     Workspace workspace;
-    workspace.Write("TEMPLATES/POST.TPL", big);
-    ASSERT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
-    ASSERT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
-    const int reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+    int reader = -1;
+    MakeFifoBulletin(workspace, 'p', &reader);
     ASSERT_GE(reader, 0);
     workspace.TakeSnapshot();
     bool sent = false;
@@ -118,10 +128,8 @@ TEST(SignalsTest, WhileAWriteWaitsForAPipeNobodyEmpties) {
     // The reader goes away instead: the write fails, and the run says so.
     SCOPED_TRACE("the reader goes away");
     Workspace workspace;
-    workspace.Write("TEMPLATES/POST.TPL", big);
-    ASSERT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
-    ASSERT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
-    int reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+    int reader = -1;
+    MakeFifoBulletin(workspace, 'p', &reader);
     ASSERT_GE(reader, 0);
     workspace.TakeSnapshot();
     const RunResult result = workspace.Run({"RUN.CFG"}, false, {}, "", [&](pid_t) {
@@ -188,13 +196,9 @@ TEST(SignalsTest, CtrlZHandsTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
   // However fast the run, it cannot end before the test lets it: its
   // bulletin is a FIFO that the test empties only once tnbul is continued.
   // Ctrl-Z comes while a write waits for the full pipe.
-  std::string big;
-  for (int i = 0; i < 4000; ++i) big += std::string(250, 'z') + "\r\n";
   Workspace workspace;
-  workspace.Write("TEMPLATES/POST.TPL", big);
-  ASSERT_EQ(unlink(workspace.Path("BULLETIN/POST.TXT").c_str()), 0);
-  ASSERT_EQ(mkfifo(workspace.Path("BULLETIN/POST.TXT").c_str(), 0644), 0);
-  const int reader = open(workspace.Path("BULLETIN/POST.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+  int reader = -1;
+  const std::size_t bulletin_size = MakeFifoBulletin(workspace, 'z', &reader);
   ASSERT_GE(reader, 0);
   workspace.TakeSnapshot();
   enum class Step { kRunning, kSuspended, kContinued } step = Step::kRunning;
@@ -235,7 +239,7 @@ TEST(SignalsTest, CtrlZHandsTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
   EXPECT_NE(run.result.out.find("\x1b[?25l\x1b[2J", continued_at), std::string::npos);
   EXPECT_EQ(run.result.exit_code, 0);
   EXPECT_NE(run.result.out.find("Done."), std::string::npos);
-  EXPECT_EQ(emptied, big.size()) << "the bulletin came through the pipe incomplete";
+  EXPECT_EQ(emptied, bulletin_size) << "the bulletin came through the pipe incomplete";
   ExpectHandedBack(run.result.out);
   workspace.ExpectNothingLost();
 }
