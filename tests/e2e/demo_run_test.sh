@@ -21,11 +21,7 @@ update=${TNBUL_E2E_UPDATE:-}
 
 work=$(mktemp -d "$build_dir/e2e-demo-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/e2e/test_lib.sh"
 
 # compare <actual> <expected>: byte for byte, or write it when updating.
 compare() {
@@ -39,13 +35,7 @@ compare() {
 }
 
 # A fresh copy of the demo: board files, templates, run configuration.
-make_demo() {
-  local dir=$1
-  mkdir -p "$dir/BOARD" "$dir/BULLETIN" "$dir/TEMPLATES"
-  "$boardwriter" "$source_dir/demo/board.txt" "$dir/BOARD" >/dev/null
-  cp "$source_dir"/demo/TEMPLATES/*.TPL "$dir/TEMPLATES/"
-  cp "$source_dir/demo/DEMO.CFG" "$dir/"
-}
+make_demo() { copy_demo "$1" "$boardwriter"; }
 
 # run <dir> <config> <expected exit code>: stdout goes to <dir>/screen.txt.
 run() {

@@ -17,10 +17,7 @@ source "$source_dir/tests/e2e/tmux_screen.sh"
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 
 demo="$work/demo"
-mkdir -p "$demo/BOARD" "$demo/BULLETIN" "$demo/TEMPLATES"
-"$build_dir/tnbul-boardwriter" "$source_dir/demo/board.txt" "$demo/BOARD" >/dev/null
-cp "$source_dir"/demo/TEMPLATES/*.TPL "$demo/TEMPLATES/"
-cp "$source_dir/demo/DEMO.CFG" "$demo/"
+copy_demo "$demo" "$build_dir/tnbul-boardwriter"
 board_before=$(cd "$demo/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
 
 screen_run "$demo" DEMO.CFG

@@ -27,11 +27,7 @@ socket="$socket_base-0"
 screen_wrapper=()
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 tmux_cleanup() { tmux_ kill-server >/dev/null 2>&1 || true; }
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/e2e/test_lib.sh"
 
 screen_run() {
   local dir=$1

@@ -67,10 +67,7 @@ write_hostile() {
 
 write_demo_bulletin() {
   local demo=$1
-  mkdir -p "$demo/BOARD" "$demo/BULLETIN" "$demo/TEMPLATES"
-  "$build_dir/tnbul-boardwriter" "$source_dir/demo/board.txt" "$demo/BOARD" >/dev/null
-  cp "$source_dir"/demo/TEMPLATES/*.TPL "$demo/TEMPLATES/"
-  cp "$source_dir/demo/DEMO.CFG" "$demo/"
+  copy_demo "$demo" "$build_dir/tnbul-boardwriter"
   (cd "$demo" && "$build_dir/tnbul" DEMO.CFG >/dev/null)
   demo_bulletin="$demo/BULLETIN/TOPPOST.TXT"
 }

@@ -14,11 +14,7 @@ build_dir=$(cd "$3" && pwd)
 viewer="$build_dir/tnbul-view"
 work=$(mktemp -d "$build_dir/e2e-view-html.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/e2e/test_lib.sh"
 source "$source_dir/tests/e2e/tmux_view.sh"
 source "$source_dir/tests/e2e/chromium.sh"
 for tool in "$chromium_bin" tidy python3; do

@@ -26,20 +26,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/e2e/test_lib.sh"
 
 # A fresh copy of the demo, its board written by the Windows board writer.
-make_demo() {
-  local dir=$1
-  mkdir -p "$dir/BOARD" "$dir/BULLETIN" "$dir/TEMPLATES"
-  wine "$boardwriter" "$source_dir/demo/board.txt" "$dir/BOARD" >/dev/null </dev/null
-  cp "$source_dir"/demo/TEMPLATES/*.TPL "$dir/TEMPLATES/"
-  cp "$source_dir/demo/DEMO.CFG" "$dir/"
-}
+make_demo() { copy_demo "$1" wine "$boardwriter"; }
 
 # run <dir> <config> <expected exit code> [VAR=value...]: standard output
 # (a pipe, so the transcript) goes to <dir>/screen.txt.

@@ -27,14 +27,7 @@ make_runner() {  # make_runner <path> [VAR=value...]
 tnbul="$work/tnbul"
 make_runner "$tnbul"
 
-make_demo() {
-  local dir=$1
-  mkdir -p "$dir/BOARD" "$dir/BULLETIN" "$dir/TEMPLATES"
-  WINEDEBUG=-all wine "$build_dir/tnbul-boardwriter.exe" "$source_dir/demo/board.txt" \
-    "$dir/BOARD" >/dev/null </dev/null
-  cp "$source_dir"/demo/TEMPLATES/*.TPL "$dir/TEMPLATES/"
-  cp "$source_dir/demo/DEMO.CFG" "$dir/"
-}
+make_demo() { WINEDEBUG=-all copy_demo "$1" wine "$build_dir/tnbul-boardwriter.exe"; }
 plain() { sed 's/\x1b\[[0-9;]*m//g; s/ *$//'; }
 
 # --- The demo run: Linux's rows, colours, cursor ---

@@ -16,11 +16,7 @@ emulator=("$@")
 here="$source_dir/tests/install"
 work=$(mktemp -d "$build_dir/install-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/e2e/test_lib.sh"
 
 DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /usr > "$work/install.log"
 
