@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/page_render.h"
+#include "viewer/page_render.h"
 #include "viewer/view.h"
 
 namespace {
@@ -130,25 +130,25 @@ std::string Trimmed(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  console::Page page;
+  viewer::Page page;
   viewer::LayOutBulletin(bytes, &page);
   if (page.rows.size() < console::kRows || page.cursor_row >= page.rows.size()) __builtin_trap();
   if (page.cursor_column < 1 || page.cursor_column > console::kColumns) __builtin_trap();
 
   std::string text;
-  console::RenderPageText(page, &text);
+  viewer::RenderPageText(page, &text);
   CheckNoControls(text, false);
 
   std::string terminal;
-  console::RenderPageForTerminal(page, console::RenderOptions{true}, &terminal);
+  viewer::RenderPageForTerminal(page, console::RenderOptions{true}, &terminal);
   CheckNoControls(WithoutSgr(terminal), false);
 
   std::string utf8;
-  console::RenderPageAnsi(page, console::AnsiGlyphs::kUtf8, &utf8);
+  viewer::RenderPageAnsi(page, viewer::AnsiGlyphs::kUtf8, &utf8);
   CheckNoControls(WithoutSgr(utf8), true);
 
   std::string ansi;
-  console::RenderPageAnsi(page, console::AnsiGlyphs::kCp437, &ansi);
+  viewer::RenderPageAnsi(page, viewer::AnsiGlyphs::kCp437, &ansi);
   const std::string ansi_text = WithoutSgr(ansi);
   for (std::size_t i = 0; i < ansi_text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(ansi_text[i]);
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string html;
-  console::AppendHtmlBlock(page, &html);
+  viewer::AppendHtmlBlock(page, &html);
   CheckNoControls(html, false);
   // What the browser shows (the line end after <pre> is dropped) is the text.
   std::string shown = Unescaped(html);

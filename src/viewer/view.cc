@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/page_render.h"
 #include "platform/host.h"
+#include "viewer/page_render.h"
 #include "viewer/view_options.h"
 
 namespace viewer {
@@ -73,32 +73,31 @@ std::string DefaultTitle(const std::vector<std::string>& files) {
   return title;
 }
 
-void RenderStream(const console::Page& page, Form form, console::RenderOptions terminal,
-                  std::string* out) {
+void RenderStream(const Page& page, Form form, console::RenderOptions terminal, std::string* out) {
   switch (form) {
     case Form::kShown:
-      console::RenderPageForTerminal(page, terminal, out);
+      RenderPageForTerminal(page, terminal, out);
       return;
     case Form::kAnsi:
-      console::RenderPageAnsi(page, console::AnsiGlyphs::kCp437, out);
+      RenderPageAnsi(page, AnsiGlyphs::kCp437, out);
       return;
     case Form::kUtf8:
-      console::RenderPageAnsi(page, console::AnsiGlyphs::kUtf8, out);
+      RenderPageAnsi(page, AnsiGlyphs::kUtf8, out);
       return;
     case Form::kText:
     case Form::kHtml:
-      console::RenderPageText(page, out);
+      RenderPageText(page, out);
       return;
   }
 }
 
 }  // namespace
 
-void LayOutBulletin(std::string_view bytes, console::Page* page) {
+void LayOutBulletin(std::string_view bytes, Page* page) {
   const std::size_t end = bytes.find('\x1a');
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-  console::StartPage(*page);
-  console::WritePipedOnPage(*page, bytes);
+  StartPage(*page);
+  WritePipedOnPage(*page, bytes);
 }
 
 int RunViewer(const std::vector<std::string>& args) {
@@ -124,12 +123,12 @@ int RunViewer(const std::vector<std::string>& args) {
   int status = 0;
   std::string bytes;
   std::string out;
-  console::Page page;
+  Page page;
   // An HTML page is written whole or not at all: a page with a bulletin
   // missing is worse than none.
   std::string html;
   if (form == Form::kHtml) {
-    console::AppendHtmlStart(options.title.value_or(DefaultTitle(options.files)), &html);
+    AppendHtmlStart(options.title.value_or(DefaultTitle(options.files)), &html);
   }
   for (const std::string& file : options.files) {
     if (!ReadInput(file, &bytes)) {
@@ -144,7 +143,7 @@ int RunViewer(const std::vector<std::string>& args) {
     }
     LayOutBulletin(bytes, &page);
     if (form == Form::kHtml) {
-      console::AppendHtmlBlock(page, &html);
+      AppendHtmlBlock(page, &html);
     } else {
       out.clear();
       RenderStream(page, form, terminal, &out);
@@ -152,7 +151,7 @@ int RunViewer(const std::vector<std::string>& args) {
     }
   }
   if (form == Form::kHtml && status == 0) {
-    console::AppendHtmlEnd(&html);
+    AppendHtmlEnd(&html);
     platform::Proc().WriteStdout(html);
   }
   // A page cut short on a full disk is no page.

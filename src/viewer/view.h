@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/page.h"
+#include "viewer/page.h"
 
 namespace viewer {
 
@@ -20,7 +20,7 @@ constexpr std::size_t kMaxPageRows = 200000;
 // Lays out a file's bytes as the console shows them, from a fresh console:
 // attribute 07h, PipeCodes applied, the console's character rules. The
 // text ends at the first 1Ah, as DOS text does.
-void LayOutBulletin(std::string_view bytes, console::Page* page);
+void LayOutBulletin(std::string_view bytes, Page* page);
 
 // Runs the viewer on the arguments after the program name, on the current
 // host; returns the exit code: 0, 1 when a file could not be shown, 2 for a

@@ -1,14 +1,14 @@
-#include "console/page.h"
+#include "viewer/page.h"
 
 #include "console/character_rules.h"
 #include "console/pipe_code.h"
 
-namespace console {
+namespace viewer {
 namespace {
 
-Row BlankRow(std::uint8_t attribute) {
-  Row row;
-  row.fill(Cell{' ', attribute});
+console::Row BlankRow(std::uint8_t attribute) {
+  console::Row row;
+  row.fill(console::Cell{' ', attribute});
   return row;
 }
 
@@ -16,7 +16,7 @@ struct PageSurface {
   Page& page;
   int& cursor_column;
   std::uint8_t attribute;
-  Cell& CellAtCursor() { return page.rows[page.cursor_row][cursor_column - 1]; }
+  console::Cell& CellAtCursor() { return page.rows[page.cursor_row][cursor_column - 1]; }
   // Where the console scrolls, the page grows by the same blank row.
   void LineFeed() {
     ++page.cursor_row;
@@ -27,23 +27,23 @@ struct PageSurface {
 }  // namespace
 
 void StartPage(Page& page) {
-  page.rows.assign(kRows, BlankRow(kStartAttribute));
+  page.rows.assign(console::kRows, BlankRow(console::kStartAttribute));
   page.cursor_column = 1;
   page.cursor_row = 0;
-  page.attribute = kStartAttribute;
+  page.attribute = console::kStartAttribute;
 }
 
 void PutCharOnPage(Page& page, std::uint8_t c) {
   PageSurface surface{page, page.cursor_column, page.attribute};
-  ApplyCharacterRule(surface, c);
+  console::ApplyCharacterRule(surface, c);
 }
 
 void WritePipedOnPage(Page& page, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const int code = PipeCodeAt(text, i);
+    const int code = console::PipeCodeAt(text, i);
     if (code >= 0) {
-      page.attribute = AttributeAfterPipeCode(page.attribute, code);
+      page.attribute = console::AttributeAfterPipeCode(page.attribute, code);
       i += 3;
     } else {
       PutCharOnPage(page, static_cast<std::uint8_t>(text[i]));
@@ -52,8 +52,8 @@ void WritePipedOnPage(Page& page, std::string_view text) {
   }
 }
 
-bool RowIsEmpty(const Row& row) {
-  for (const Cell& cell : row) {
+bool RowIsEmpty(const console::Row& row) {
+  for (const console::Cell& cell : row) {
     if (CellShowsSomething(cell)) return false;
   }
   return true;
@@ -65,4 +65,4 @@ std::size_t ShownRowCount(const Page& page) {
   return n;
 }
 
-}  // namespace console
+}  // namespace viewer

@@ -1,9 +1,9 @@
-#include "console/page_render.h"
+#include "viewer/page_render.h"
 
 #include "console/cp437.h"
 #include "console/transcript.h"
 
-namespace console {
+namespace viewer {
 namespace {
 
 constexpr std::uint32_t kDosRgb[16] = {
@@ -12,8 +12,8 @@ constexpr std::uint32_t kDosRgb[16] = {
 };
 
 // The number of leading cells of a row that hold everything it shows.
-int ShownCellCount(const Row& row) {
-  int n = kColumns;
+int ShownCellCount(const console::Row& row) {
+  int n = console::kColumns;
   while (n > 0 && !CellShowsSomething(row[n - 1])) --n;
   return n;
 }
@@ -29,8 +29,8 @@ class ClassicColours {
  public:
   void Select(std::uint8_t attribute, std::string* out) {
     const bool bold = (attribute & 0x08) != 0;
-    const int fg = ForegroundSgr(attribute & 0x07);
-    const int bg = BackgroundSgr((attribute >> 4) & 0x07);
+    const int fg = console::ForegroundSgr(attribute & 0x07);
+    const int bg = console::BackgroundSgr((attribute >> 4) & 0x07);
     if (!known_ || (bold_ && !bold)) {
       out->append(bold ? "\x1b[0;1;" : "\x1b[0;");
       AppendNumber(fg, out);
@@ -79,7 +79,7 @@ void AppendHtmlEscaped(char16_t code_point, std::string* out) {
       out->append("&quot;");
       return;
     default:
-      AppendUtf8(code_point, out);
+      console::AppendUtf8(code_point, out);
   }
 }
 
@@ -164,17 +164,17 @@ bool ControlByteReplaced(std::uint8_t c) {
   }
 }
 
-void RenderPageForTerminal(const Page& page, RenderOptions options, std::string* out) {
+void RenderPageForTerminal(const Page& page, console::RenderOptions options, std::string* out) {
   if (!options.colour) {
     RenderPageText(page, out);
     return;
   }
-  TerminalColours colours(true);
+  console::TerminalColours colours(true);
   const std::size_t rows = ShownRowCount(page);
   for (std::size_t r = 0; r < rows; ++r) {
-    for (const Cell& cell : page.rows[r]) {
+    for (const console::Cell& cell : page.rows[r]) {
       colours.Select(cell.attribute, out);
-      AppendGlyph(cell.character, out);
+      console::AppendGlyph(cell.character, out);
     }
     out->append("\x1b[0m\n");
     colours.Forget();
@@ -183,14 +183,14 @@ void RenderPageForTerminal(const Page& page, RenderOptions options, std::string*
 
 void RenderPageText(const Page& page, std::string* out) {
   std::size_t rows = page.rows.size();
-  const auto has_glyph = [](const Row& row) {
-    for (const Cell& cell : row) {
+  const auto has_glyph = [](const console::Row& row) {
+    for (const console::Cell& cell : row) {
       if (!CellIsBlank(cell)) return true;
     }
     return false;
   };
   while (rows > 0 && !has_glyph(page.rows[rows - 1])) --rows;
-  for (std::size_t r = 0; r < rows; ++r) AppendPlainRow(page.rows[r], out);
+  for (std::size_t r = 0; r < rows; ++r) console::AppendPlainRow(page.rows[r], out);
 }
 
 void RenderPageAnsi(const Page& page, AnsiGlyphs glyphs, std::string* out) {
@@ -198,7 +198,7 @@ void RenderPageAnsi(const Page& page, AnsiGlyphs glyphs, std::string* out) {
   const std::size_t rows = ShownRowCount(page);
   bool after_full_row = false;
   for (std::size_t r = 0; r < rows; ++r) {
-    const Row& row = page.rows[r];
+    const console::Row& row = page.rows[r];
     int cells = ShownCellCount(row);
     // An empty row after a full one would leave an ECMA-48 terminal on the
     // full row (its wrap is still pending) and a DOS one on the next.
@@ -207,7 +207,7 @@ void RenderPageAnsi(const Page& page, AnsiGlyphs glyphs, std::string* out) {
       colours.Select(row[c].attribute, out);
       const std::uint8_t ch = row[c].character;
       if (glyphs == AnsiGlyphs::kUtf8) {
-        AppendGlyph(ch, out);
+        console::AppendGlyph(ch, out);
       } else if (ch == 0x00) {
         out->push_back(' ');  // shows as a blank anyway
       } else if (ControlByteReplaced(ch)) {
@@ -216,7 +216,7 @@ void RenderPageAnsi(const Page& page, AnsiGlyphs glyphs, std::string* out) {
         out->push_back(static_cast<char>(ch));
       }
     }
-    after_full_row = cells == kColumns;
+    after_full_row = cells == console::kColumns;
     if (!after_full_row) {
       out->append("\x1b[0m\r\n");
       colours.Forget();
@@ -261,7 +261,7 @@ void AppendHtmlBlock(const Page& page, std::string* out) {
   const std::size_t rows = ShownRowCount(page);
   for (std::size_t r = 0; r < rows; ++r) {
     if (r > 0) out->push_back('\n');
-    const Row& row = page.rows[r];
+    const console::Row& row = page.rows[r];
     const int cells = ShownCellCount(row);
     int c = 0;
     while (c < cells) {
@@ -284,7 +284,7 @@ void AppendHtmlBlock(const Page& page, std::string* out) {
       }
       // Blink is not shown, so only the colours end a run.
       for (; c < cells && (row[c].attribute & 0x7F) == (attribute & 0x7F); ++c) {
-        AppendHtmlEscaped(Cp437Glyph(row[c].character), out);
+        AppendHtmlEscaped(console::Cp437Glyph(row[c].character), out);
       }
       if (!plain) out->append("</span>");
     }
@@ -294,4 +294,4 @@ void AppendHtmlBlock(const Page& page, std::string* out) {
 
 void AppendHtmlEnd(std::string* out) { out->append("</body>\n</html>\n"); }
 
-}  // namespace console
+}  // namespace viewer

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/page.h"
 #include "console/terminal_renderer.h"
+#include "viewer/page.h"
 
-namespace console {
+namespace viewer {
 
 // On a terminal: every row in full 80 cells in the console's colours
 // (bright as 90-97), "\x1b[0m\n" after each, so the terminal's own line
 // ends and scrolling do the rest and the shell prompt comes out below in
 // the terminal's colours. Without colour, the same as RenderPageText.
-void RenderPageForTerminal(const Page& page, RenderOptions options, std::string* out);
+void RenderPageForTerminal(const Page& page, console::RenderOptions options, std::string* out);
 
 // Plain UTF-8 glyphs without colours, trailing blanks cut, "\n" line ends,
 // as the console's transcript; rows without any glyph at the end dropped.
@@ -53,4 +53,4 @@ void AppendHtmlStart(std::string_view title, std::string* out);
 void AppendHtmlBlock(const Page& page, std::string* out);
 void AppendHtmlEnd(std::string* out);
 
-}  // namespace console
+}  // namespace viewer

@@ -1,11 +1,11 @@
 // A page shown on a terminal, as text, as ANSI files and as HTML.
-#include "console/page_render.h"
+#include "viewer/page_render.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace console {
+namespace viewer {
 namespace {
 
 using namespace std::string_literals;
@@ -21,7 +21,7 @@ std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 
 std::string Terminal(std::string_view text, bool colour = true) {
   std::string out;
-  RenderPageForTerminal(Laid(text), RenderOptions{colour}, &out);
+  RenderPageForTerminal(Laid(text), console::RenderOptions{colour}, &out);
   return out;
 }
 std::string Text(std::string_view text) {
@@ -173,4 +173,4 @@ TEST(PageRenderTest, HtmlPageDefinesEveryColourClass) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace viewer

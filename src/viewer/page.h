@@ -14,13 +14,13 @@
 
 #include "console/screen.h"
 
-namespace console {
+namespace viewer {
 
 struct Page {
-  std::vector<Row> rows;
+  std::vector<console::Row> rows;
   int cursor_column = 1;       // 1-based
   std::size_t cursor_row = 0;  // 0-based index into rows
-  std::uint8_t attribute = kStartAttribute;
+  std::uint8_t attribute = console::kStartAttribute;
 };
 
 // The console's start: 25 blank rows in attribute 07h, cursor at 1,1.
@@ -32,16 +32,16 @@ void PutCharOnPage(Page& page, std::uint8_t c);
 void WritePipedOnPage(Page& page, std::string_view text);
 
 // A blank: a space or 00h, which the screen shows as one.
-inline bool CellIsBlank(const Cell& cell) {
+inline bool CellIsBlank(const console::Cell& cell) {
   return cell.character == ' ' || cell.character == 0x00;
 }
 // A cell shows something: a glyph, or a background other than black.
-inline bool CellShowsSomething(const Cell& cell) {
+inline bool CellShowsSomething(const console::Cell& cell) {
   return !CellIsBlank(cell) || (cell.attribute & 0x70) != 0;
 }
 // A row shows nothing: every cell blank on black.
-bool RowIsEmpty(const Row& row);
+bool RowIsEmpty(const console::Row& row);
 // The number of rows up to the last one that shows something.
 std::size_t ShownRowCount(const Page& page);
 
-}  // namespace console
+}  // namespace viewer

@@ -1,6 +1,6 @@
 // The page lays a text out exactly as the console does, with the rows the
 // console scrolls off kept instead of lost.
-#include "console/page.h"
+#include "viewer/page.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "console/pipe_writer.h"
 #include "fakes/fake_host.h"
 
-namespace console {
+namespace viewer {
 namespace {
 
 std::string Repeat(std::string_view s, int n) {
@@ -44,27 +44,28 @@ void WriteOnConsole(std::string_view text) {
     std::size_t cut = text.find('\n');
     cut = cut == std::string_view::npos ? text.size() : cut + 1;
     cut = std::min<std::size_t>(cut, 255);
-    WritePiped(text.substr(0, cut));
+    console::WritePiped(text.substr(0, cut));
     text.remove_prefix(cut);
   }
 }
 
 TEST_P(PageMatchesConsoleTest, RowsAreTheScrolledOffRowsThenTheScreen) {
   const std::string& text = GetParam().text;
-  StartConsole();
+  console::StartConsole();
   WriteOnConsole(text);
-  const Screen& screen = TheScreen();
-  ASSERT_LT(screen.scrolled_off.size(), kHistoryRows);
+  const console::Screen& screen = console::TheScreen();
+  ASSERT_LT(screen.scrolled_off.size(), console::kHistoryRows);
 
   Page page;
   StartPage(page);
   WritePipedOnPage(page, text);
 
-  ASSERT_EQ(page.rows.size(), static_cast<std::size_t>(screen.scrolled_off.size() + kRows));
+  ASSERT_EQ(page.rows.size(),
+            static_cast<std::size_t>(screen.scrolled_off.size() + console::kRows));
   for (int i = 0; i < screen.scrolled_off.size(); ++i) {
     ASSERT_EQ(page.rows[i], screen.scrolled_off[i]) << "scrolled-off row " << i;
   }
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < console::kRows; ++r) {
     ASSERT_EQ(page.rows[screen.scrolled_off.size() + r], screen.rows[r]) << "screen row " << r + 1;
   }
   EXPECT_EQ(page.cursor_column, screen.cursor_column);
@@ -114,13 +115,13 @@ TEST(PageTest, GrowsPastTheScreenBlankInTheCurrentAttribute) {
   Page page;
   StartPage(page);
   WritePipedOnPage(page, NumberedLines(25, "\r\n") + "|20");
-  ASSERT_EQ(page.rows.size(), 26u);                // the 25th line end brings in row 26
-  EXPECT_EQ(page.rows[25][0], (Cell{' ', 0x0B}));  // |11 of line 25
+  ASSERT_EQ(page.rows.size(), 26u);                         // the 25th line end brings in row 26
+  EXPECT_EQ(page.rows[25][0], (console::Cell{' ', 0x0B}));  // |11 of line 25
   WritePipedOnPage(page, "\n");
   ASSERT_EQ(page.rows.size(), 27u);
-  EXPECT_EQ(page.rows[26][79], (Cell{' ', 0x4B}));
+  EXPECT_EQ(page.rows[26][79], (console::Cell{' ', 0x4B}));
   EXPECT_EQ(page.cursor_row, 26u);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace viewer
