@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bbsdata/fields.h"
+#include "support/temp_workspace.h"
 
 namespace boardwriter {
 namespace {
@@ -317,10 +318,9 @@ std::string ReadHostFile(const std::string& path) {
 
 TEST(BoardWriterTest, WritesThePresentFilesIntoADirectory) {
   namespace fs = std::filesystem;
-  const fs::path base = fs::temp_directory_path() / "boardwriter_test";
-  fs::remove_all(base);
-  ASSERT_TRUE(fs::create_directory(base));
-  const std::string dir = base.string();
+  const testsupport::TempDir base("boardwriter");
+  ASSERT_FALSE(base.dir().empty());
+  const std::string dir = base.dir();
   Board board = Parse("[user]\nName = A\n[conference]\nPresent = no\n");
   std::string error;
   ASSERT_TRUE(WriteBoard(board, dir, &error)) << error;
@@ -330,8 +330,6 @@ TEST(BoardWriterTest, WritesThePresentFilesIntoADirectory) {
 
   EXPECT_FALSE(WriteBoard(board, dir + "/missing", &error));
   EXPECT_THAT(error, HasSubstr("cannot create"));
-
-  fs::remove_all(base);
 }
 
 }  // namespace

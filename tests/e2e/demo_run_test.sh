@@ -19,9 +19,9 @@ boardwriter="$build_dir/tnbul-boardwriter"
 expected="$source_dir/tests/e2e/expected"
 update=${TNBUL_E2E_UPDATE:-}
 
-work=$(mktemp -d "$build_dir/e2e-demo-run.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/e2e/test_lib.sh"
+work=$(new_workdir e2e-demo-run)
+trap 'rm -rf "$work"' EXIT
 
 # compare <actual> <expected>: byte for byte, or write it when updating.
 compare() {
@@ -92,7 +92,7 @@ compare "$edge/PUBLIC/posters.txt" "$expected/demo/TOPPOST.TXT"
 [ "$(cat "$edge/BULLETIN/TOPCALL.TXT")" = $'previous bulletin\r' ] ||
   fail "the previous TOPCALL.TXT was touched"
 compare "$edge/screen.txt" "$expected/demo_edge/screen.txt"
-leftover=$(ls -A "$edge/BULLETIN" "$edge/PUBLIC" | grep tnbul- || true)
+leftover=$(temporary_files "$edge/BULLETIN" "$edge/PUBLIC")
 [ -z "$leftover" ] || fail "temporary files left behind: $leftover"
 
 if [ "$failures" -ne 0 ]; then

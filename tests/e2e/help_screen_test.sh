@@ -12,6 +12,7 @@ tnbul=$1
 source_dir=$2
 build_dir=$3
 expected="$source_dir/tests/e2e/expected/help_screen_rows_1_18.txt"
+source "$source_dir/tests/e2e/test_lib.sh"
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "FAIL: tmux is not installed" >&2
@@ -19,7 +20,7 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 export LC_ALL=C.UTF-8
-work=$(mktemp -d "$build_dir/e2e-help-screen.XXXXXX")
+work=$(new_workdir e2e-help-screen)
 socket="tnbul-e2e-help-$$-$RANDOM"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {

@@ -12,8 +12,8 @@ tnbul=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$2
 build_dir=$3
 expected="$source_dir/tests/e2e/expected/screen_demo_run.txt"
-work=$(mktemp -d "$build_dir/e2e-screen-demo.XXXXXX")
 source "$source_dir/tests/e2e/tmux_screen.sh"
+work=$(new_workdir e2e-screen-demo)
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 
 demo="$work/demo"
@@ -42,7 +42,7 @@ fi
 
 board_after=$(cd "$demo/BOARD" && sha256sum ./*.DAT && stat -c '%n %y' ./*.DAT)
 [ "$board_before" = "$board_after" ] || fail "the board's files changed"
-leftover=$(find "$demo" -name '*.tnbul-*')
+leftover=$(temporary_files "$demo")
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
 
 if [ "$failures" -ne 0 ]; then

@@ -14,8 +14,8 @@ tnbul=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$2
 build_dir=$3
 expected="$source_dir/tests/e2e/expected"
-work=$(mktemp -d "$build_dir/e2e-screen-fatal.XXXXXX")
 source "$source_dir/tests/e2e/tmux_screen.sh"
+work=$(new_workdir e2e-screen-fatal)
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 update=${TNBUL_E2E_UPDATE:-}
 
@@ -127,7 +127,7 @@ else
   [ "$big_before" = "$big_after" ] || fail "Ctrl-C: the board's files changed"
 fi
 
-leftover=$(find "$work" -name '*.tnbul-*')
+leftover=$(temporary_files "$work")
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

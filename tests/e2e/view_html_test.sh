@@ -12,9 +12,9 @@ export LC_ALL=C.UTF-8
 source_dir=$2
 build_dir=$(cd "$3" && pwd)
 viewer="$build_dir/tnbul-view"
-work=$(mktemp -d "$build_dir/e2e-view-html.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/e2e/test_lib.sh"
+work=$(new_workdir e2e-view-html)
+trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/e2e/tmux_view.sh"
 source "$source_dir/tests/e2e/chromium.sh"
 for tool in "$chromium_bin" tidy python3; do

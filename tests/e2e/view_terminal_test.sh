@@ -15,8 +15,8 @@ build_dir=$(cd "$3" && pwd)
 viewer="$build_dir/tnbul-view"
 cells="$build_dir/tnbul-test-cells"
 expected="$source_dir/tests/e2e/expected/view_chart.cells"
-work=$(mktemp -d "$build_dir/e2e-view-terminal.XXXXXX")
 source "$source_dir/tests/e2e/tmux_screen.sh"
+work=$(new_workdir e2e-view-terminal)
 source "$source_dir/tests/e2e/tmux_view.sh"
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 command -v iconv >/dev/null || { echo "FAIL: iconv is not installed" >&2; exit 1; }

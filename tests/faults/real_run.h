@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "boardwriter/boardwriter.h"
+#include "support/temp_workspace.h"
 
 namespace faults {
 
@@ -75,7 +76,7 @@ struct RunResult {
   std::string err;
 };
 
-// A temporary directory holding BOARD/ (TARNOVEL.DAT, USERS.DAT,
+// A temporary directory under $TMPDIR holding BOARD/ (TARNOVEL.DAT, USERS.DAT,
 // CONFRENC.DAT, DataDir pointing at it), TEMPLATES/, BULLETIN/POST.TXT (a
 // previous bulletin) and RUN.CFG. Removed with everything in it at the end.
 class Workspace {
@@ -258,12 +259,8 @@ inline Workspace::Workspace()
       }()) {}
 
 inline Workspace::Workspace(boardwriter::Board board) {
-  char name[] = "/tmp/tnbul-faults.XXXXXX";
-  if (mkdtemp(name) == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << errno;
-    return;
-  }
-  dir_ = name;
+  dir_ = testsupport::MakeTempDir("faults");
+  if (dir_.empty()) return;
   // Readable by the user 65534 that some runs use.
   chmod(dir_.c_str(), 0755);
   for (const char* sub : {"BOARD", "TEMPLATES", "BULLETIN"}) {
@@ -278,21 +275,7 @@ inline Workspace::Workspace(boardwriter::Board board) {
   Write("RUN.CFG", kRunConfig);
 }
 
-inline Workspace::~Workspace() {
-  if (dir_.empty()) return;
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  // A test may have taken write or search permission away; give it back so
-  // that everything can be removed.
-  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  for (auto it = fs::recursive_directory_iterator(dir_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(dir_, ignored);
-}
+inline Workspace::~Workspace() { testsupport::RemoveTree(dir_); }
 
 inline void Workspace::Write(const std::string& relative, std::string_view bytes) const {
   std::ofstream file(Path(relative), std::ios::binary | std::ios::trunc);
@@ -369,14 +352,9 @@ inline void Workspace::ExpectNothingLost() const {
     EXPECT_EQ(after->mtime_ns, before->mtime_ns);
     EXPECT_TRUE(after->bytes == before->bytes) << "the bytes changed";
   }
-  namespace fs = std::filesystem;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(dir_, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    EXPECT_EQ(it->path().filename().string().find(".tnbul-"), std::string::npos)
-        << "temporary file left: " << it->path();
+  for (const std::string& path : testsupport::TemporaryFilesBelow(dir_)) {
+    ADD_FAILURE() << "temporary file left: " << path;
   }
-  EXPECT_FALSE(error) << error.message();
 }
 
 inline void Workspace::GiveToNobody() const {

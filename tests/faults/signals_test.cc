@@ -33,11 +33,7 @@ std::string SlowTemplate() {
 
 // True once the bulletin's temporary file exists: the run is writing it.
 bool WritingBulletin(const Workspace& workspace) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(workspace.Path("BULLETIN"), error)) {
-    if (entry.path().filename().string().rfind(".POST.TXT.tnbul-", 0) == 0) return true;
-  }
-  return false;
+  return !testsupport::NamesContaining(workspace.Path("BULLETIN"), ".POST.TXT.tnbul-").empty();
 }
 
 void ExpectEndedBy(const RunResult& result, int signal_number) {

@@ -19,14 +19,14 @@ boardwriter="$build_dir/tnbul-boardwriter.exe"
 expected="$source_dir/tests/e2e/expected/demo"
 export WINEDEBUG=-all
 
-work=$(mktemp -d "$build_dir/windows-run.XXXXXX")
+source "$source_dir/tests/e2e/test_lib.sh"
+work=$(new_workdir windows-run)
 mounted=""
 cleanup() {
   if [ -n "$mounted" ]; then umount "$mounted" || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$source_dir/tests/e2e/test_lib.sh"
 
 # A fresh copy of the demo, its board written by the Windows board writer.
 make_demo() { copy_demo "$1" wine "$boardwriter"; }
@@ -142,7 +142,7 @@ chmod a-w "$dir/BULLETIN/TOPPOST.TXT"  # Wine shows this as the read-only attrib
 run "$dir" DEMO.CFG 5
 expect_runtime_error "$dir" 005
 [ "$(cat "$dir/BULLETIN/TOPPOST.TXT")" = $'kept\r' ] || fail "the read-only bulletin was replaced"
-leftover=$(ls -A "$dir/BULLETIN" | grep tnbul- || true)
+leftover=$(temporary_files "$dir/BULLETIN")
 [ -z "$leftover" ] || fail "temporary files left behind: $leftover"
 
 # --- Device names: NUL takes a bulletin, CON is no template ---
@@ -164,7 +164,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=4k tnbul-full "$dir/FULL" 2>/dev
   write_config "$dir/FULL.CFG" 's20&CA' 'BOARD\' 'TEMPLATES\TOPPOST.TPL FULL\TOPPOST.TXT'
   run "$dir" FULL.CFG 101
   expect_runtime_error "$dir" 101
-  leftover=$(ls -A "$dir/FULL" | grep tnbul- || true)
+  leftover=$(temporary_files "$dir/FULL")
   [ -z "$leftover" ] || fail "temporary files left on the full disk: $leftover"
   umount "$mounted"
   mounted=""

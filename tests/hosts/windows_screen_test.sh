@@ -13,8 +13,8 @@ exe=$1
 source_dir=$2
 build_dir=$3
 expected="$source_dir/tests/e2e/expected/screen_demo_run.txt"
-work=$(mktemp -d "$build_dir/windows-screen.XXXXXX")
 source "$source_dir/tests/e2e/tmux_screen.sh"
+work=$(new_workdir windows-screen)
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 
 # tmux_screen.sh starts "$tnbul": here a script that hands it to Wine.
@@ -81,7 +81,7 @@ screen_wait 30
 [ "$screen_status" = 255 ] || fail "Ctrl-C: exit code $screen_status, expected 255"
 tmux_ capture-pane -p | grep -q '\^C' || fail "Ctrl-C: no ^C on the screen"
 [ "$(tmux_ display-message -p '#{cursor_flag}')" = 1 ] || fail "Ctrl-C: the cursor is hidden"
-leftover=$(find "$long" -name '*.tnbul-*')
+leftover=$(temporary_files "$long")
 [ -z "$leftover" ] || fail "Ctrl-C: temporary files left: $leftover"
 for bulletin in "$long"/BULLETIN/P*.TXT; do
   cmp -s "$bulletin" "$source_dir/tests/e2e/expected/demo/TOPPOST.TXT" ||

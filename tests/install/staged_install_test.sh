@@ -14,9 +14,9 @@ source_dir=$2
 shift 2
 emulator=("$@")
 here="$source_dir/tests/install"
-work=$(mktemp -d "$build_dir/install-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/e2e/test_lib.sh"
+work=$(new_workdir install-test)
+trap 'rm -rf "$work"' EXIT
 
 DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /usr > "$work/install.log"
 

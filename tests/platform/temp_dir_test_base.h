@@ -1,25 +1,24 @@
 // A fixture base for tests of the real file system: each test works in a
-// fresh directory of its own under the temp directory, removed afterwards.
+// fresh directory of its own under $TMPDIR, removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "support/temp_workspace.h"
 
 namespace platform {
 
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tnbul-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = testsupport::MakeTempDir("platform");
+    ASSERT_FALSE(dir.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override { testsupport::RemoveTree(dir); }
 
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) {
