@@ -16,24 +16,28 @@ namespace {
 constexpr std::string_view kSystemFileName = "TARNOVEL.DAT";
 constexpr failure::Site kSearchSite{failure::Subsystem::kBoardFiles, 0x0001};
 
-// An unset variable and one set to nothing both give "".
-text::ShortString VariableValue(const char* name) {
-  std::optional<std::string> value = platform::Env().Get(name);
-  return text::ShortString(value.value_or(""));
-}
-
 bool HoldsSystemFile(const text::ShortString& dir) { return FileExists(dir + kSystemFileName); }
 
 }  // namespace
 
-void FindHomeDir() {
-  // An empty candidate becomes "\", the root, and is tested like any other.
+HomeDirSearch FindHomeDir() {
+  HomeDirSearch search;
+  // An unset or empty variable gives the candidate "\", the root, tested
+  // like any other.
   for (const char* variable : {"TARNOVEL", "TN", "BBS"}) {
-    HomeDir = AddBackslash(VariableValue(variable));
-    if (HoldsSystemFile(HomeDir)) return;
+    HomeDirPlace& place = search.places[static_cast<std::size_t>(search.count++)];
+    place.variable = variable;
+    place.value = platform::Env().Get(variable);
+    place.dir = AddBackslash(text::ShortString(place.value.value_or("")));
+    HomeDir = place.dir;
+    place.holds_system_file = HoldsSystemFile(HomeDir);
+    if (place.holds_system_file) return search;
   }
   // Taken untested: the run's own check reports a missing system file.
-  HomeDir = ProgramDir();
+  HomeDirPlace& place = search.places[static_cast<std::size_t>(search.count++)];
+  place.dir = ProgramDir();
+  HomeDir = place.dir;
+  return search;
 }
 
 bool FileExists(const text::ShortString& name) {

@@ -111,7 +111,9 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 
 }  // namespace
 
-void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString& config_name) {
+GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
+                                  const text::ShortString& config_name) {
+  GenerateOutcome outcome;
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
   for (;;) {
@@ -123,13 +125,20 @@ void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString&
     line = NormalisePairLine(line);
     if (line.empty() || line[0] == ';') continue;
     const std::size_t blank = line.view().find(' ');
-    if (blank == std::string_view::npos) continue;
+    if (blank == std::string_view::npos) {
+      ++outcome.skipped_pair_lines;
+      continue;
+    }
     const text::ShortString template_name = line.view().substr(0, blank);
     const text::ShortString output_name = line.view().substr(blank + 1);
-    if (!bbsdata::FileExists(template_name)) continue;
+    if (!bbsdata::FileExists(template_name)) {
+      ++outcome.missing_templates;
+      continue;
+    }
     WriteBulletin(template_name, output_name, run_files);
     console::WritePiped("|03Created: |11" + output_name + "\r\n");
   }
+  return outcome;
 }
 
 void ResetRunState() {

@@ -10,10 +10,19 @@ namespace bulletin {
 // case, every run of blanks made one blank.
 text::ShortString NormalisePairLine(const text::ShortString& line);
 
+// What a pass over the pair lines left undone: lines that were neither
+// blank, a comment nor a template and a bulletin separated by a blank, and
+// pairs whose template was not there.
+struct GenerateOutcome {
+  int skipped_pair_lines = 0;
+  int missing_templates = 0;
+};
+
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces the RunConfig (config_name) or a
 // board file: such a pair stops the run with failure 5.
-void GenerateBulletins(text::DosTextReader& run_config, const text::ShortString& config_name);
+GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
+                                  const text::ShortString& config_name);
 
 // Back to the start of a run, every lower room's state included: no
 // bulletin being written.

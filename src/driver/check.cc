@@ -65,16 +65,16 @@ std::string RunStops(std::uint8_t number) {
   return failure::FailureInWords(number) + ": a run stops here with Runtime error " + code;
 }
 
-// How FindHomeDir came to its HomeDir, tried again the same way.
+// How FindHomeDir came to its HomeDir, from the search the run made.
 std::string HomeDirOrigin(bool from_line2) {
   if (from_line2) return "RunConfig line 2";
-  for (const char* variable : {"TARNOVEL", "TN", "BBS"}) {
-    const std::string value = platform::Env().Get(variable).value_or("");
-    const text::ShortString candidate = bbsdata::AddBackslash(text::ShortString(value));
-    if (bbsdata::FileExists(candidate + "TARNOVEL.DAT")) {
-      return value.empty() ? std::string("the root directory (") + variable + " is empty or unset)"
-                           : std::string("the variable ") + variable + " (" + value + ")";
-    }
+  const bbsdata::HomeDirPlace& last =
+      BoardSearch.places[static_cast<std::size_t>(BoardSearch.count - 1)];
+  if (last.holds_system_file) {
+    const std::string value = last.value.value_or("");
+    return value.empty()
+               ? std::string("the root directory (") + last.variable + " is empty or unset)"
+               : std::string("the variable ") + last.variable + " (" + value + ")";
   }
   return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
 }
@@ -82,18 +82,21 @@ std::string HomeDirOrigin(bool from_line2) {
 // Each place FindHomeDir tried, for a board whose TARNOVEL.DAT was found
 // in none of them.
 void ReportHomeDirSearch(Report* report) {
-  for (const char* variable : {"TARNOVEL", "TN", "BBS"}) {
-    const std::optional<std::string> value = platform::Env().Get(variable);
-    const text::ShortString candidate =
-        bbsdata::AddBackslash(text::ShortString(value.value_or(""))) + "TARNOVEL.DAT";
-    report->Add({Piped(std::string("    |03tried ") + variable +
+  for (int i = 0; i < BoardSearch.count; ++i) {
+    const bbsdata::HomeDirPlace& place = BoardSearch.places[static_cast<std::size_t>(i)];
+    if (place.variable == nullptr) {
+      report->Add(
+          {Piped("    |03then the program's own directory, |07"), Literal(place.dir.str())});
+      continue;
+    }
+    const std::optional<std::string>& value = place.value;
+    const text::ShortString candidate = place.dir + "TARNOVEL.DAT";
+    report->Add({Piped(std::string("    |03tried ") + place.variable +
                        (value.has_value() && !value->empty() ? " = " : " (empty or unset): ")),
                  Literal(value.has_value() && !value->empty() ? *value + ": " : ""),
                  Literal(candidate.str()), Piped(" |08("), Literal(WhereOnHost(candidate.view())),
                  Piped(")")});
   }
-  report->Add({Piped("    |03then the program's own directory, |07"),
-               Literal(bbsdata::ProgramDir().str())});
 }
 
 void ReportDrives(Report* report) {

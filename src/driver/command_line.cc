@@ -13,6 +13,15 @@
 
 namespace driver {
 
+bool TakeStrictOption(int* argc, const char* const** argv) {
+  if (*argc < 2 || std::string_view((*argv)[1]) != "--strict") return false;
+  // The option becomes argv[0], which nothing reads (the program's path
+  // comes from the host).
+  --*argc;
+  ++*argv;
+  return true;
+}
+
 Mode ChooseMode(int argc, const char* const* argv) {
   if (argc == 2) {
     const std::string_view arg = argv[1];
@@ -33,6 +42,8 @@ void ShowUsage() {
   console::WritePiped(
       "\r\n|09\xFE |11Usage   - |15tnbul RUNCFG          |03write the bulletins that RUNCFG "
       "names\r\n");
+  console::WritePiped(
+      "            |15tnbul --strict RUNCFG |03the same; exit 10 if it skipped anything\r\n");
   console::WritePiped(
       "            |15tnbul --check RUNCFG  |03explain what a run would do; write nothing\r\n");
   console::WritePiped("            |15tnbul --version       |03show the version\r\n");

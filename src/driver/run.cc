@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <string>
+#include <utility>
+
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
@@ -21,6 +24,7 @@ namespace driver {
 text::ShortString ConfigName;
 text::ShortString InclusionAcs;
 text::DosTextReader RunConfig;
+bbsdata::HomeDirSearch BoardSearch;
 
 namespace {
 
@@ -33,6 +37,54 @@ const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
 // Ctrl-C: the console has already written "^C" and a line break.
 void OnKeyboardBreak() { failure::EndRun(255); }
+
+std::string PlaceName(const bbsdata::HomeDirPlace& place) {
+  if (place.variable == nullptr) return "the program's own directory";
+  if (!place.value.has_value()) return std::string(place.variable) + " (unset)";
+  if (place.value->empty()) return std::string(place.variable) + " (set, empty)";
+  return std::string(place.variable) + "=" + *place.value;
+}
+
+// Why a name that FileExists did not find is not there, in host terms.
+std::string WhyNotThere(const text::ShortString& name) {
+  const platform::NameReach reach = platform::ReachOf(name.view());
+  if (reach.unmapped_drive != 0) return failure::HostPlaceText(name.view());
+  if (reach.whole) return reach.host_path + " is no ordinary file";
+  return "no " + (reach.missing.empty() ? reach.host_path : reach.missing);
+}
+
+// After the screen: where TARNOVEL.DAT was looked for, from the search the
+// run made, and how to point the run at the board.
+void ExplainMissingSystemFile(bool from_line2) {
+  const std::string config = ConfigName.str();
+  if (from_line2) {
+    const text::ShortString name = bbsdata::HomeDir + "TARNOVEL.DAT";
+    failure::AddClosingLine("TARNOVEL.DAT was looked for only where line 2 of " + config +
+                            " names: " + name.str() + " (" + WhyNotThere(name) +
+                            "); the variables TARNOVEL, TN and BBS are not used then.");
+    failure::AddClosingLine("To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " +
+                            config + ", or leave line 2 empty and set TARNOVEL=DIR.");
+    return;
+  }
+  failure::AddClosingLine("TARNOVEL.DAT was not found in any place tried, in this order:");
+  for (int i = 0; i < BoardSearch.count; ++i) {
+    const bbsdata::HomeDirPlace& place = BoardSearch.places[static_cast<std::size_t>(i)];
+    const text::ShortString name = place.dir + "TARNOVEL.DAT";
+    failure::AddClosingLine("  " + std::to_string(i + 1) + ". " + PlaceName(place) + ": " +
+                            name.str() + " (" + WhyNotThere(name) + ")");
+  }
+  failure::AddClosingLine("To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " +
+                          config + ", or set TARNOVEL=DIR.");
+}
+
+// Whether any user made the tables: every included user enters all nine.
+bool AnyoneRanked() { return stats::RankTables[0].slots[1].user != 0; }
+
+// A step --strict counts as a run that went wrong: said after the screen.
+void StrictProblem(std::string what, int* problems) {
+  failure::AddClosingLine("--strict: " + std::move(what));
+  ++*problems;
+}
 
 }  // namespace
 
@@ -49,6 +101,8 @@ text::ShortString DriveHint(const text::ShortString& name) {
 void ResetRun() {
   bulletin::ResetRunState();
   failure::SetExitCleanup(nullptr);
+  failure::ClearClosingLines();
+  BoardSearch = bbsdata::HomeDirSearch();
   ConfigName = text::ShortString();
   InclusionAcs = text::ShortString();
   // Closed without touching a handle it may hold from an earlier host.
@@ -75,9 +129,10 @@ bool ReadRunConfigHead() {
 }
 
 void LoadConfiguration() {
-  ReadRunConfigHead();
+  const bool from_line2 = ReadRunConfigHead();
   if (!bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT")) {
     const text::ShortString name = bbsdata::HomeDir + "TARNOVEL.DAT";
+    ExplainMissingSystemFile(from_line2);
     failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
   }
   bbsdata::ReadSystemRecord();
@@ -95,8 +150,9 @@ void RunProgram(int argc, const char* const* argv) {
   console::SetBreakHandler(OnKeyboardBreak);
   platform::Proc().InstallBreakHandler();
   console::DetectAdapter();
-  bbsdata::FindHomeDir();
+  BoardSearch = bbsdata::FindHomeDir();
 
+  const bool strict = TakeStrictOption(&argc, &argv);
   switch (ChooseMode(argc, argv)) {
     case Mode::kHelp:
       ShowUsage();
@@ -113,10 +169,28 @@ void RunProgram(int argc, const char* const* argv) {
   stats::ClearRankTables();
   stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
-  bulletin::GenerateBulletins(RunConfig, ConfigName);
+  int strict_problems = 0;
+  if (strict && !AnyoneRanked()) {
+    // An empty or damaged USERS.DAT, or a condition nobody meets: the
+    // bulletins of the last good run stay.
+    StrictProblem("no user met the inclusion condition, so no bulletin was replaced",
+                  &strict_problems);
+  } else {
+    const bulletin::GenerateOutcome outcome = bulletin::GenerateBulletins(RunConfig, ConfigName);
+    if (strict && outcome.skipped_pair_lines > 0) {
+      StrictProblem(std::to_string(outcome.skipped_pair_lines) +
+                        " pair line(s) named no template and bulletin separated by a blank",
+                    &strict_problems);
+    }
+    if (strict && outcome.missing_templates > 0) {
+      StrictProblem(std::to_string(outcome.missing_templates) +
+                        " template(s) not found, their bulletins not written",
+                    &strict_problems);
+    }
+  }
   CloseRunFiles();
   console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");
-  failure::EndRun(0);
+  failure::EndRun(strict_problems > 0 ? kStrictExitCode : 0);
 }
 
 }  // namespace driver

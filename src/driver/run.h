@@ -1,6 +1,7 @@
 // The run sequence and the run configuration.
 #pragma once
 
+#include "bbsdata/homedir.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
 
@@ -12,6 +13,8 @@ extern text::ShortString ConfigName;
 extern text::ShortString InclusionAcs;
 // RunConfig, open from LoadConfiguration to CloseRunFiles.
 extern text::DosTextReader RunConfig;
+// What FindHomeDir tried at start-up, for the messages that explain HomeDir.
+extern bbsdata::HomeDirSearch BoardSearch;
 
 // The state of a run, from the bottom room up: the board files (SystemRecord,
 // CurrentUser, UserIndex, HomeDir, the open user file and its pass), the

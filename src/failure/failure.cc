@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/help_screen.h"
@@ -16,6 +18,20 @@ namespace {
 constexpr int kRowAboveMessage = 17;
 
 void (*exit_cleanup)() = nullptr;
+std::vector<std::string> closing_lines;
+
+// The line end of everything written after the console stopped.
+const char* LineEnd() { return console::OnTerminal() ? "\r\n" : "\n"; }
+
+void StopConsoleAndClose() {
+  console::StopConsole();
+  std::string out;
+  if (!console::OnTerminal()) {
+    for (const std::string& line : closing_lines) out += line + "\n";
+  }
+  closing_lines.clear();  // written once, whichever way out comes second
+  if (!out.empty()) platform::Proc().WriteStdout(out);
+}
 
 void RunExitCleanup() {
   void (*cleanup)() = exit_cleanup;
@@ -43,13 +59,17 @@ void FatalError(const text::ShortString& message) {
 
 void SetExitCleanup(void (*cleanup)()) { exit_cleanup = cleanup; }
 
+void AddClosingLine(std::string line) { closing_lines.push_back(std::move(line)); }
+
+void ClearClosingLines() { closing_lines.clear(); }
+
 void StopOnFailure(std::uint8_t number, Site site) {
   // A keyboard break or a request to terminate ends the file operation that
   // was waiting (or about to start) with a failure: the run ends as the
   // break does, not with a runtime error.
   console::CheckKeyboardBreak();
   RunExitCleanup();
-  console::StopConsole();
+  StopConsoleAndClose();
   std::string line = "Runtime error ";
   line.push_back(static_cast<char>('0' + number / 100));
   line.push_back(static_cast<char>('0' + number / 10 % 10));
@@ -59,7 +79,7 @@ void StopOnFailure(std::uint8_t number, Site site) {
   line.push_back(':');
   AppendHex4(site.call, &line);
   // The transcript off a terminal has LF line ends throughout.
-  line += console::OnTerminal() ? ".\r\n" : ".\n";
+  line += std::string(".") + LineEnd();
   platform::Proc().WriteStdout(line);
   platform::Proc().Exit(number);
   std::abort();  // Exit never returns; the compiler cannot see through the seam
@@ -67,7 +87,7 @@ void StopOnFailure(std::uint8_t number, Site site) {
 
 void EndRun(int code) {
   RunExitCleanup();
-  console::StopConsole();
+  StopConsoleAndClose();
   platform::Proc().Exit(code);
   std::abort();
 }

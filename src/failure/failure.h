@@ -56,6 +56,8 @@ inline void CheckFailure(std::uint8_t number, Site site) {
 // or for a drive without a mapping "... (drive C: is not mapped; set
 // TNBUL_DRIVE_C to its host directory)".
 std::string FileFailureText(std::uint8_t number, std::string_view dos_name);
+// The part in brackets: where the name leads on the host.
+std::string HostPlaceText(std::string_view dos_name);
 
 inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_name) {
   if (number != 0) StopOnFileFailure(number, site, dos_name);
@@ -67,8 +69,17 @@ inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_na
 // nullptr removes it. The step runs at most once.
 void SetExitCleanup(void (*cleanup)());
 
-// Stops the console (final flush, terminal restored or transcript written)
-// and ends the process with the code.
+// Whole lines that every way out writes after the transcript, off a
+// terminal only (cron mail, a pipe, a log), in the order added and never cut
+// at 80 columns: what a run has to say that the 80x25 screen has no room
+// for. On a terminal the screen stays as it is. A runtime error's report
+// line stays last.
+void AddClosingLine(std::string line);
+// Forgets the lines added (for a second run in one process).
+void ClearClosingLines();
+
+// Stops the console (final flush, terminal restored or transcript written),
+// writes the closing lines and ends the process with the code.
 [[noreturn]] void EndRun(int code);
 
 }  // namespace failure

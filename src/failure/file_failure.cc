@@ -7,7 +7,7 @@
 
 namespace failure {
 
-std::string FileFailureText(std::uint8_t number, std::string_view dos_name) {
+std::string HostPlaceText(std::string_view dos_name) {
   const platform::NameReach reach = platform::ReachOf(dos_name);
   std::string where;
   if (reach.unmapped_drive != 0) {
@@ -18,7 +18,12 @@ std::string FileFailureText(std::uint8_t number, std::string_view dos_name) {
   } else {
     where = reach.missing.empty() ? reach.host_path : reach.missing;
   }
-  return FailureInWords(number) + ": " + std::string(dos_name) + " (" + where + ")";
+  return where;
+}
+
+std::string FileFailureText(std::uint8_t number, std::string_view dos_name) {
+  return FailureInWords(number) + ": " + std::string(dos_name) + " (" + HostPlaceText(dos_name) +
+         ")";
 }
 
 void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name) {

@@ -167,4 +167,26 @@ TEST_F(HomeDirTest, FileExistsFindsOnlyOrdinaryFiles) {
 }
 
 }  // namespace
+TEST_F(HomeDirTest, SearchAnswersWhatItTriedInOrder) {
+  host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
+  Set("TN", "");
+  Set("BBS", "D:\\BBS");
+  HomeDirSearch search = FindHomeDir();
+  ASSERT_EQ(search.count, 3);
+  EXPECT_STREQ(search.places[0].variable, "TARNOVEL");
+  EXPECT_FALSE(search.places[0].value.has_value());  // unset
+  EXPECT_EQ(search.places[1].value, std::optional<std::string>(""));
+  EXPECT_EQ(search.places[1].dir.str(), "\\");
+  EXPECT_FALSE(search.places[1].holds_system_file);
+  EXPECT_EQ(search.places[2].dir.str(), "D:\\BBS\\");
+  EXPECT_TRUE(search.places[2].holds_system_file);
+
+  Set("BBS", "D:\\NONE");
+  search = FindHomeDir();
+  ASSERT_EQ(search.count, 4);
+  EXPECT_EQ(search.places[3].variable, nullptr);  // the program's own directory
+  EXPECT_EQ(search.places[3].dir.str(), "/srv/c/bbs/util/");
+  EXPECT_EQ(HomeDir, search.places[3].dir);
+}
+
 }  // namespace bbsdata

@@ -138,9 +138,14 @@ TEST(ErrorMessagesTest, CouldntFindSaysWhichDriveVariableToSet) {
     const std::size_t at = result.out.find(faults::kErrorPrefix + c.message);
     ASSERT_NE(at, std::string::npos) << result.out;
     const char drive = c.message[14];
-    EXPECT_EQ(result.out.substr(at + std::strlen(faults::kErrorPrefix) + c.message.size()),
-              std::string("            drive ") + drive + ": is not mapped; set TNBUL_DRIVE_" +
-                  drive + " to its host directory\n");
+    // The hint is the screen's last line; what the run says after the
+    // screen may follow.
+    const std::string hint = std::string("            drive ") + drive +
+                             ": is not mapped; set TNBUL_DRIVE_" + drive +
+                             " to its host directory\n";
+    EXPECT_EQ(
+        result.out.substr(at + std::strlen(faults::kErrorPrefix) + c.message.size(), hint.size()),
+        hint);
   }
 }
 

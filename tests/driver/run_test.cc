@@ -52,11 +52,15 @@ class RunTest : public ::testing::Test {
 
   // Writes the board of a description into a fake directory.
   void AddBoard(const std::string& dir, const std::string& description) {
+    AddBoardTo(&host_, dir, description);
+  }
+  static void AddBoardTo(fakes::FakeHost* host, const std::string& dir,
+                         const std::string& description) {
     std::string error;
     boardwriter::Board board = boardwriter::ParseBoard(description, &error);
     ASSERT_EQ(error, "");
-    host_.files.AddFile(dir + "/TARNOVEL.DAT", boardwriter::AsString(board.system));
-    host_.files.AddFile(dir + "/USERS.DAT", boardwriter::AsString(board.users));
+    host->files.AddFile(dir + "/TARNOVEL.DAT", boardwriter::AsString(board.system));
+    host->files.AddFile(dir + "/USERS.DAT", boardwriter::AsString(board.users));
   }
 
   fakes::FakeHost host_;
@@ -156,6 +160,110 @@ TEST_F(RunTest, KeyboardBreakEndsWith255AfterTheNextConsoleWrite) {
   EXPECT_EQ(Run({"run.cfg"}), 255);
   // The banner's first write is the one that notices the break.
   EXPECT_EQ(RowText(2).substr(0, 2), "^C");
+}
+
+// After the transcript: every place the start-up search tried, in order,
+// with each variable's value, and how to point the run at the board.
+TEST_F(RunTest, MissingTarnovelDatListsEveryPlaceTriedAfterTheTranscript) {
+  host_.files.AddDirectory("/srv/old");
+  host_.files.AddDirectory("/opt/tnbul/bin");
+  host_.environment.variables["TARNOVEL"] = "/srv/old";
+  host_.environment.variables["TN"] = "";
+  host_.files.AddFile("/home/sysop/run.cfg", "S10\r\n\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 1);
+  EXPECT_EQ(RowText(18), "\xFE ERROR   - Couldn't find /opt/tnbul/bin/TARNOVEL.DAT");
+  const std::string& out = host_.process.stdout_bytes;
+  const std::string lines =
+      "TARNOVEL.DAT was not found in any place tried, in this order:\n"
+      "  1. TARNOVEL=/srv/old: /srv/old\\TARNOVEL.DAT (no /srv/old/TARNOVEL.DAT)\n"
+      "  2. TN (set, empty): \\TARNOVEL.DAT (no /TARNOVEL.DAT)\n"
+      "  3. BBS (unset): \\TARNOVEL.DAT (no /TARNOVEL.DAT)\n"
+      "  4. the program's own directory: /opt/tnbul/bin/TARNOVEL.DAT "
+      "(no /opt/tnbul/bin/TARNOVEL.DAT)\n"
+      "To fix it, put the directory that holds TARNOVEL.DAT on line 2 of RUN.CFG, or set "
+      "TARNOVEL=DIR.\n";
+  ASSERT_GE(out.size(), lines.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - lines.size()), lines) << out;
+  // The screen's rows come first, unchanged.
+  EXPECT_NE(out.find("Couldn't find /opt/tnbul/bin/TARNOVEL.DAT\n"), std::string::npos) << out;
+}
+
+TEST_F(RunTest, MissingTarnovelDatFromLine2SaysTheVariablesWereNotUsed) {
+  host_.files.AddDirectory("/srv/bbs");
+  host_.environment.variables["TARNOVEL"] = "/srv/elsewhere";
+  host_.files.AddFile("/home/sysop/run.cfg", "S10\r\n/srv/bbs\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 1);
+  const std::string& out = host_.process.stdout_bytes;
+  const std::string lines =
+      "TARNOVEL.DAT was looked for only where line 2 of RUN.CFG names: /SRV/BBS\\TARNOVEL.DAT "
+      "(no /srv/bbs/TARNOVEL.DAT); the variables TARNOVEL, TN and BBS are not used then.\n"
+      "To fix it, put the directory that holds TARNOVEL.DAT on line 2 of RUN.CFG, or leave line 2 "
+      "empty and set TARNOVEL=DIR.\n";
+  ASSERT_GE(out.size(), lines.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - lines.size()), lines) << out;
+}
+
+TEST_F(RunTest, OnATerminalNothingFollowsTheScreen) {
+  host_.process.is_terminal = true;
+  host_.environment.variables["TERM"] = "xterm";
+  host_.files.AddFile("/home/sysop/run.cfg", "S10\r\n\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 1);
+  EXPECT_EQ(host_.process.stdout_bytes.find("places tried"), std::string::npos);
+}
+
+// --strict: what a scheduled run must not pass over in silence. The run
+// writes what it can, then ends with 10; a run that ranks nobody replaces
+// no bulletin. Without it the same runs end with 0.
+TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) {
+  struct Case {
+    const char* name;
+    std::string run_config;
+    int plain_exit;
+    int strict_exit;
+    std::string strict_line;       // the line after the transcript
+    const char* top_after_strict;  // TOP.TXT after the strict run
+  } cases[] = {
+      {"a clean run", "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\n", 0, 0, "", "Anna Karenina\r\n"},
+      {"a pair separated by a Tab", "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\ntop.tpl\tcall.txt\r\n",
+       0, 10, "--strict: 1 pair line(s) named no template and bulletin separated by a blank",
+       "Anna Karenina\r\n"},
+      {"a template that is not there",
+       "S20\r\n/srv/bbs\r\nnone.tpl call.txt\r\ntop.tpl top.txt\r\n", 0, 10,
+       "--strict: 1 template(s) not found, their bulletins not written", "Anna Karenina\r\n"},
+      {"nobody ranked", "S200\r\n/srv/bbs\r\ntop.tpl top.txt\r\n", 0, 10,
+       "--strict: no user met the inclusion condition, so no bulletin was replaced",
+       "previous\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool strict : {false, true}) {
+      fakes::FakeHost host;  // a fresh disk for each run
+      platform::CurrentHost().video = &video_;
+      driver::ResetRun();
+      AddBoardTo(&host, "/srv/bbs", kSmallBoard);
+      host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
+      host.files.AddFile("/home/sysop/TOP.TXT", "previous\r\n");
+      host.files.AddFile("/home/sysop/run.cfg", c.run_config);
+      if (strict) {
+        EXPECT_EQ(Run({"--strict", "run.cfg"}), c.strict_exit);
+        EXPECT_EQ(host.files.Contents("/home/sysop/TOP.TXT"), c.top_after_strict);
+        const std::string& out = host.process.stdout_bytes;
+        if (c.strict_line.empty()) {
+          EXPECT_EQ(out.find("--strict"), std::string::npos) << out;
+        } else {
+          EXPECT_NE(out.find("Done.\n" + c.strict_line + "\n"), std::string::npos) << out;
+        }
+      } else {
+        EXPECT_EQ(Run({"run.cfg"}), c.plain_exit);
+        EXPECT_EQ(host.process.stdout_bytes.find("--strict"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(RunTest, StrictAloneIsAWrongArgumentCount) {
+  EXPECT_EQ(Run({"--strict"}), 1);
+  EXPECT_EQ(RowText(18), "\xFE ERROR   - Invalid number of command line parameters");
 }
 
 }  // namespace

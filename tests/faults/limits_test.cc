@@ -250,8 +250,10 @@ enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, 0);
   workspace.ExpectNothingLost();
+  // Both are the loader's words, before any of the program's code runs.
   if (result.exit_code == 127 &&
-      result.err.find("error while loading shared libraries") != std::string::npos) {
+      (result.err.find("error while loading shared libraries") != std::string::npos ||
+       result.err.find("cannot allocate TLS data structures") != std::string::npos)) {
     return MemoryEnd::kNoRoomToLoad;
   }
   EXPECT_EQ(result.err, "");
