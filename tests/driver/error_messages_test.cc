@@ -29,7 +29,7 @@ struct Case {
   const char* name;
   std::function<void(Workspace&)> spoil;
   int exit_code;
-  // The message after "ERROR   - ", its wrapping at 80 columns undone;
+  // The message after "ERROR   - ", on one line;
   // {DIR} stands for the workspace, {UDIR} for it upper-cased (as a pair
   // line is).
   std::string message;
@@ -42,6 +42,27 @@ std::string Expand(std::string text, const std::string& dir) {
   for (std::size_t at; (at = text.find("{UDIR}")) != std::string::npos;) text.replace(at, 6, upper);
   for (std::size_t at; (at = text.find("{DIR}")) != std::string::npos;) text.replace(at, 5, dir);
   return text;
+}
+
+// text as the transcript shows it: rows of 80 cells (a UTF-8 glyph is one
+// cell), each without its trailing blanks, joined by LF. The workspace's
+// path varies in length, so any byte of a message may end a row.
+std::string AsScreenRows(const std::string& text) {
+  std::vector<std::string> rows(1);
+  int cells = 0;
+  for (const char ch : text) {
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80 && ++cells > 80) {
+      rows.emplace_back();
+      cells = 1;
+    }
+    rows.back() += ch;
+  }
+  std::string shown;
+  for (std::string& row : rows) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    shown += (shown.empty() ? "" : "\n") + row;
+  }
+  return shown;
 }
 
 TEST(ErrorMessagesTest, EachFailureNamesItsFile) {
@@ -94,8 +115,8 @@ TEST(ErrorMessagesTest, EachFailureNamesItsFile) {
     ASSERT_NE(report, std::string::npos) << result.out;
     ASSERT_LT(message, report);
     std::string shown = result.out.substr(message, report - message);
-    std::erase(shown, '\n');
-    EXPECT_EQ(shown, faults::kErrorPrefix + Expand(c.message, w.dir()));
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    EXPECT_EQ(shown, AsScreenRows(faults::kErrorPrefix + Expand(c.message, w.dir())));
     // The report line is the last line, unchanged but for its LF.
     const std::string last = result.out.substr(report);
     EXPECT_EQ(last.rfind(c.report_start, 0), 0u) << last;

@@ -140,7 +140,8 @@ TEST(BulletinWritesTest, ReadOnlyDirectory) {
   // Root writes into any directory, so as root the run is made as the user
   // 65534, who owns the workspace but may not write into BULLETIN.
   const bool as_nobody = geteuid() == 0;
-  if (as_nobody && !CanRunAsNobody()) GTEST_SKIP() << "root without setpriv";
+  if (as_nobody && !CanRunAsNobody())
+    GTEST_SKIP() << "root, and no " << kSetpriv << " to run as 65534";
   RunFaultCase({"BULLETIN read-only",
                 [](Workspace& w) { ASSERT_EQ(chmod(w.Path("BULLETIN").c_str(), 0555), 0); }, 5,
                 "0005", B::kPrevious, B::kPrevious, as_nobody});

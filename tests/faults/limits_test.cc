@@ -123,7 +123,8 @@ TEST(LimitsTest, DirectoriesThatMayBeSearchedButNotListed) {
   // name the run uses is spelled as on the disk, so no listing is needed.
   // As root every directory may be read, so the run is made as 65534.
   const bool as_nobody = geteuid() == 0;
-  if (as_nobody && !CanRunAsNobody()) GTEST_SKIP() << "root without setpriv";
+  if (as_nobody && !CanRunAsNobody())
+    GTEST_SKIP() << "root, and no " << kSetpriv << " to run as 65534";
   RunFaultCase({"search-only directories",
                 [](Workspace& w) {
                   for (const char* dir : {"BOARD", "TEMPLATES"}) {
@@ -156,11 +157,16 @@ TEST(LimitsTest, FifosNeverMakeTheRunWait) {
   for (const FaultCase& fault : cases) RunFaultCase(fault);
 }
 
-// True when this process may make mounts of its own (root, and a host
-// that allows a new mount namespace).
-bool CanMount() {
-  return geteuid() == 0 && access("/usr/bin/unshare", X_OK) == 0 &&
-         std::system("/usr/bin/unshare -m /bin/true 2>/dev/null") == 0;
+// Why this process may not make mounts of its own, or "" when it may (root,
+// and a host that allows a new mount namespace).
+std::string WhyNoMounts() {
+  if (geteuid() != 0)
+    return "needs root to mount file systems (run as uid " + std::to_string(geteuid()) + ")";
+  if (access("/usr/bin/unshare", X_OK) != 0) return "no /usr/bin/unshare";
+  if (std::system("/usr/bin/unshare -m /bin/true 2>/dev/null") != 0) {
+    return "this host allows no mount namespace (unshare -m failed)";
+  }
+  return "";
 }
 
 // Runs tnbul RUN.CFG in the workspace inside a mount namespace of its own,
@@ -177,7 +183,7 @@ RunResult RunWithMounts(const Workspace& workspace, const std::string& setup) {
 }
 
 TEST(LimitsTest, ReadOnlyAndFullFileSystems) {
-  if (!CanMount()) GTEST_SKIP() << "no mount namespace here";
+  if (const std::string why = WhyNoMounts(); !why.empty()) GTEST_SKIP() << why;
   std::string big;
   for (int i = 0; i < 4000; ++i) big += std::string(250, 'b') + "\r\n";
   const std::string previous = "printf 'previous post bulletin\\r\\n' > BULLETIN/POST.TXT";

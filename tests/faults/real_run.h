@@ -352,6 +352,8 @@ inline void Workspace::ExpectNothingLost() const {
     EXPECT_EQ(after->mtime_ns, before->mtime_ns);
     EXPECT_TRUE(after->bytes == before->bytes) << "the bytes changed";
   }
+  // The run is over: directories it was not to list may be listed now.
+  testsupport::GiveBackOwnerPermissions(dir_);
   for (const std::string& path : testsupport::TemporaryFilesBelow(dir_)) {
     ADD_FAILURE() << "temporary file left: " << path;
   }

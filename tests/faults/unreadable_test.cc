@@ -28,7 +28,8 @@ using namespace std::string_literals;
 TEST(UnreadableTest, RealRunAsAUserWhoMayNotReadTheFile) {
   // Root reads every file, so as root the run is made as the user 65534.
   const bool as_nobody = geteuid() == 0;
-  if (as_nobody && !CanRunAsNobody()) GTEST_SKIP() << "root without setpriv";
+  if (as_nobody && !CanRunAsNobody())
+    GTEST_SKIP() << "root, and no " << kSetpriv << " to run as 65534";
   struct Case {
     const char* file;
     const char* subsystem;

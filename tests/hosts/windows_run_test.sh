@@ -169,7 +169,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=4k tnbul-full "$dir/FULL" 2>/dev
   umount "$mounted"
   mounted=""
 else
-  echo "(no tmpfs could be mounted: the full-disk case was not run)"
+  echo "(skipped: the full-disk case needs root to mount a tmpfs, and none could be mounted)"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -18,7 +18,18 @@ source "$source_dir/tests/e2e/test_lib.sh"
 work=$(new_workdir install-test)
 trap 'rm -rf "$work"' EXIT
 
-DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /usr > "$work/install.log"
+# What "cmake --install" runs, but with its list of installed files
+# (install_manifest.txt) written here: the suite may run from a build it
+# may only read, as CI's run as an unprivileged user does.
+manifest_dir="$work" awk '
+  /^file\(WRITE ".*\/\$\{CMAKE_INSTALL_MANIFEST\}"$/ {
+    print "file(WRITE \"" ENVIRON["manifest_dir"] "/${CMAKE_INSTALL_MANIFEST}\""; found = 1; next
+  }
+  { print }
+  END { exit !found }' "$build_dir/cmake_install.cmake" >"$work/cmake_install.cmake" ||
+  fail "no install_manifest.txt line in $build_dir/cmake_install.cmake"
+DESTDIR="$work/stage" cmake -DCMAKE_INSTALL_PREFIX=/usr -P "$work/cmake_install.cmake" \
+  >"$work/install.log"
 
 (cd "$work/stage" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) \
   > "$work/files.txt"

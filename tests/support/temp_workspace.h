@@ -82,11 +82,10 @@ inline std::vector<std::string> TemporaryFilesBelow(const std::string& dir) {
   return found;
 }
 
-// Removes dir and everything below it, after giving back the owner's
-// permissions a test may have taken away from its directories.
-inline void RemoveTree(const std::string& dir) {
+// Gives the owner back read, write and search permission on dir and every
+// directory below it, which a test may have taken away.
+inline void GiveBackOwnerPermissions(const std::string& dir) {
   namespace fs = std::filesystem;
-  if (dir.empty()) return;
   std::error_code ignored;
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
   for (auto it = fs::recursive_directory_iterator(dir, ignored);
@@ -95,7 +94,14 @@ inline void RemoveTree(const std::string& dir) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
   }
-  fs::remove_all(dir, ignored);
+}
+
+// Removes dir and everything below it, whatever permissions a test left.
+inline void RemoveTree(const std::string& dir) {
+  if (dir.empty()) return;
+  GiveBackOwnerPermissions(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 // A scratch directory for one test, removed with everything in it at the end.
