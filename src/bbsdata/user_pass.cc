@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/user_file_state.h"
 #include "bbsdata/userfile.h"
@@ -152,6 +153,7 @@ void EndUserPass() {
     const UserView last = PassRecord(pass.count - 1);
     std::memcpy(CurrentUser.data(), last.bytes(), kUserRecordSize);
     UserIndex = static_cast<std::int32_t>(pass.count - 1);
+    ApplyBaseline(CurrentUser, pass.count - 1);
   }
   ReleaseWindow(/*check=*/true);
   pass = UserPass();

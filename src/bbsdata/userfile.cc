@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "bbsdata/baseline.h"
 #include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
@@ -103,6 +104,7 @@ void LoadUser(std::int32_t index) {
   }
   UserIndex = static_cast<std::int32_t>(record);
   CurrentUser = record_read;
+  ApplyBaseline(CurrentUser, record);
 }
 
 void LoadUserByNumber(std::uint32_t number) {
@@ -146,6 +148,7 @@ void ResetRunState() {
   UserIndex = 0;
   SystemRecord.fill(0);
   HomeDir = text::ShortString();
+  ResetBaseline();
 }
 
 }  // namespace bbsdata

@@ -1,5 +1,6 @@
 #include "bulletin/generate.h"
 
+#include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
@@ -58,16 +59,6 @@ void AbandonPendingBulletin() {
   pending_bulletin = nullptr;
 }
 
-// The files of the run that a pair may name as its output by mistake (or
-// on purpose): the board's three and the RunConfig.
-void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
-  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
-  for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
-                                        data_dir + "CONFRENC.DAT", config_name}) {
-    failure::CheckFailure(files->Add(name), kLookUpRunFile, name.view());
-  }
-}
-
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
                    const ProtectedFiles& run_files) {
   // One template and one bulletin are open at a time, each with its own
@@ -110,6 +101,20 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 }
 
 }  // namespace
+
+void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
+  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
+  for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
+                                        data_dir + "CONFRENC.DAT", config_name}) {
+    failure::CheckFailure(files->Add(name), kLookUpRunFile, name.view());
+  }
+  // OLDFILE is read, never written: a bulletin over it would end the
+  // period it counts from.
+  if (bbsdata::BaselineActive()) {
+    const text::ShortString& name = bbsdata::BaselineName();
+    failure::CheckFailure(files->Add(name), kLookUpRunFile, name.view());
+  }
+}
 
 GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
                                   const text::ShortString& config_name) {

@@ -1,6 +1,7 @@
 // Bulletin generation from the template/output pairs of RunConfig.
 #pragma once
 
+#include "bulletin/protected_files.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
 
@@ -18,9 +19,14 @@ struct GenerateOutcome {
   int missing_templates = 0;
 };
 
+// The files of the run no bulletin may replace: the board's three, the
+// RunConfig (config_name) and, with --since, OLDFILE. A lookup that fails
+// for another reason than absence stops the run.
+void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files);
+
 // Reads run_config from its current position to its end and writes every
-// bulletin it names. No bulletin replaces the RunConfig (config_name) or a
-// board file: such a pair stops the run with failure 5.
+// bulletin it names. No bulletin replaces a file of the run (ProtectRunFiles):
+// such a pair stops the run with failure 5.
 GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
                                   const text::ShortString& config_name);
 

@@ -7,6 +7,7 @@
 
 #include "acs/acs.h"
 #include "acs/conference_file.h"
+#include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
@@ -31,7 +32,6 @@ namespace driver {
 namespace {
 
 constexpr failure::Site kReadPairLine{failure::Subsystem::kDriver, 20};
-constexpr failure::Site kLookUpRunFile{failure::Subsystem::kDriver, 21};
 
 std::string LineEndsInWords(const text::LineEndCounts& ends) {
   const int kinds = (ends.crlf > 0) + (ends.cr > 0) + (ends.lf > 0);
@@ -141,28 +141,6 @@ void ReportBoardFiles(bool from_line2, bool found, Report* report) {
   ReportDrives(report);
 }
 
-struct Counts {
-  std::uint32_t records = 0;
-  std::uint32_t ranked = 0;
-  std::uint32_t excluded = 0;
-};
-
-// A second pass over the user file, as the statistics pass decides.
-Counts CountUsers() {
-  Counts counts;
-  counts.records = bbsdata::StartUserPass();
-  for (std::uint32_t index = 0; index < counts.records; ++index) {
-    bbsdata::LoadUser(static_cast<std::int32_t>(index));
-    if ((bbsdata::StatusByte(bbsdata::CurrentUser) & bbsdata::kStatusExcluded) != 0) {
-      ++counts.excluded;
-    } else if (acs::AcsOk(InclusionAcs)) {
-      ++counts.ranked;
-    }
-  }
-  bbsdata::EndUserPass();
-  return counts;
-}
-
 constexpr const char* kTableMeanings[stats::kTableCount] = {
     "posts",     "calls",     "posts per call",       "downloads", "uploads",
     "K counter", "J counter", "downloads per upload", "K per J"};
@@ -173,8 +151,18 @@ std::string RatioText(std::int32_t v) {
   return std::to_string(v / 100) + "." + remainder;
 }
 
-void ReportRanking(const Counts& counts, Report* report) {
+void ReportRanking(const stats::PassCounts& counts, Report* report) {
   report->Heading("Ranking");
+  if (bbsdata::BaselineActive()) {
+    const text::ShortString& since = bbsdata::BaselineName();
+    report->Add({Piped("  |03period: since |11"), Literal(since.str()), Piped(" |08("),
+                 Literal(WhereOnHost(since.view())), Piped(")")});
+    const std::uint32_t baseline = bbsdata::BaselineRecordCount();
+    report->Add(
+        {Piped("    |03its " + std::to_string(baseline) +
+               (baseline == 1 ? " record is" : " records are") + " the baseline, last changed " +
+               bbsdata::BaselineTime() + "; the tables count what grew since")});
+  }
   const std::uint32_t not_met = counts.records - counts.ranked - counts.excluded;
   report->Add({Piped("  |03" + std::to_string(counts.records) + " users in USERS.DAT: |11" +
                      std::to_string(counts.ranked) + " ranked")});
@@ -301,11 +289,7 @@ void ReportPairs(Report* report, int* named, int* written) {
   report->Heading("Bulletins |08(RunConfig line 3 on)");
   std::map<std::string, int> bulletins_seen;
   bulletin::ProtectedFiles run_files;
-  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
-  for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
-                                        data_dir + "CONFRENC.DAT", ConfigName}) {
-    failure::CheckFailure(run_files.Add(name), kLookUpRunFile, name.view());
-  }
+  bulletin::ProtectRunFiles(ConfigName, &run_files);
   bool run_stopped = false;
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
@@ -383,9 +367,9 @@ void CheckRun(int argc, const char* const* argv) {
   }
   bbsdata::ReadSystemRecord();
   bbsdata::OpenUserFile();
+  if (SinceFile) bbsdata::OpenBaseline(*SinceFile);
   stats::ClearRankTables();
-  stats::BuildStatistics(InclusionAcs);
-  const Counts counts = CountUsers();
+  const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
 
   ReportRunConfig(&report);

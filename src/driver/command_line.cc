@@ -22,14 +22,34 @@ bool TakeStrictOption(int* argc, const char* const** argv) {
   return true;
 }
 
-Mode ChooseMode(int argc, const char* const* argv) {
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  line.rest.push_back(argc > 0 ? argv[0] : "tnbul");
+  int next = 1;
   if (argc == 2) {
     const std::string_view arg = argv[1];
-    if (arg == "--help" || arg == "-h" || arg == "/?") return Mode::kHelp;
-    if (arg == "--version") return Mode::kVersion;
+    if (arg == "--help" || arg == "-h" || arg == "/?") line.mode = Mode::kHelp;
+    if (arg == "--version") line.mode = Mode::kVersion;
+  } else {
+    // A lone argument is always the RunConfig, so "--check" alone names one.
+    while (next + 1 < argc) {
+      const std::string_view arg = argv[next];
+      if (arg == "--check" && line.mode != Mode::kCheck) {
+        line.mode = Mode::kCheck;
+        next += 1;
+      } else if (arg == "--since" && !line.since && next + 2 < argc) {
+        line.since = argv[next + 1];
+        next += 2;
+      } else if (arg == "--json" && !line.json && next + 2 < argc) {
+        line.json = argv[next + 1];
+        next += 2;
+      } else {
+        break;
+      }
+    }
   }
-  if (argc == 3 && std::string_view(argv[1]) == "--check") return Mode::kCheck;
-  return Mode::kRun;
+  for (int i = next; i < argc; ++i) line.rest.push_back(argv[i]);
+  return line;
 }
 
 void ShowUsage() {
@@ -46,6 +66,10 @@ void ShowUsage() {
       "            |15tnbul --strict RUNCFG |03the same; exit 10 if it skipped anything\r\n");
   console::WritePiped(
       "            |15tnbul --check RUNCFG  |03explain what a run would do; write nothing\r\n");
+  // The options share a line: one more would scroll the help screen.
+  console::WritePiped(
+      "            |15  --since OLD --json F |03the period since OLD; the tables as JSON "
+      "too\r\n");
   console::WritePiped("            |15tnbul --version       |03show the version\r\n");
   console::WritePiped("            |15tnbul --help          |03show this screen\r\n");
   console::WritePiped("            |03The manual tells the rest: |15man tnbul|07\r\n");

@@ -1,8 +1,12 @@
 // What the command line asks for. Besides a run, the usual conventions of a
-// Linux tool: --help (also -h and /?), --version and --check RUNCFG; any
-// other single argument names a RunConfig exactly as it always has.
-// --strict before the RunConfig is for scheduled runs (see TakeStrictOption).
+// Linux tool: --help (also -h and /?), --version, and the options --check,
+// --strict, --since OLDFILE and --json FILE before RUNCFG; any other single
+// argument names a RunConfig exactly as it always has.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace driver {
 
@@ -16,8 +20,19 @@ bool TakeStrictOption(int* argc, const char* const** argv);
 
 enum class Mode { kRun, kHelp, kVersion, kCheck };
 
-// The mode; for kCheck the RunConfig argument is argv[2].
-Mode ChooseMode(int argc, const char* const* argv);
+struct CommandLine {
+  Mode mode = Mode::kRun;
+  std::optional<std::string> since;  // --since OLDFILE, the name as given
+  std::optional<std::string> json;   // --json FILE ("-": standard output)
+  // The program's name and the arguments after the options, as argv: a
+  // well-formed command line leaves exactly one, the RunConfig.
+  std::vector<const char*> rest;
+};
+
+// Options come first, each at most once, in any order. An option given twice
+// or without its value is left in rest, so the run finds too many (or too
+// few) parameters, as for any other wrong count.
+CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 // The help screen with the usage lines below it, then exit code 0.
 [[noreturn]] void ShowUsage();

@@ -1,8 +1,10 @@
 #include "driver/run.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "bbsdata/baseline.h"
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
@@ -25,6 +27,8 @@ text::ShortString ConfigName;
 text::ShortString InclusionAcs;
 text::DosTextReader RunConfig;
 bbsdata::HomeDirSearch BoardSearch;
+std::optional<std::string> SinceFile;
+std::optional<std::string> JsonFile;
 
 namespace {
 
@@ -105,6 +109,8 @@ void ResetRun() {
   BoardSearch = bbsdata::HomeDirSearch();
   ConfigName = text::ShortString();
   InclusionAcs = text::ShortString();
+  SinceFile.reset();
+  JsonFile.reset();
   // Closed without touching a handle it may hold from an earlier host.
   RunConfig.OpenMemory({});
   (void)RunConfig.Close();
@@ -137,14 +143,20 @@ void LoadConfiguration() {
   }
   bbsdata::ReadSystemRecord();
   bbsdata::OpenUserFile();
+  if (SinceFile) bbsdata::OpenBaseline(*SinceFile);
 }
 
 void CloseRunFiles() {
   bbsdata::CloseUserFile();
+  bbsdata::CloseBaseline();
   failure::CheckFailure(RunConfig.Close(), kCloseRunConfig, ConfigName.view());
 }
 
 void RunProgram(int argc, const char* const* argv) {
+  const bool strict = TakeStrictOption(&argc, &argv);
+  const CommandLine line = ReadCommandLine(argc, argv);
+  SinceFile = line.since;
+  JsonFile = line.json;
   // Start-up: console, screen part, BBS part.
   console::StartConsole();
   console::SetBreakHandler(OnKeyboardBreak);
@@ -152,19 +164,18 @@ void RunProgram(int argc, const char* const* argv) {
   console::DetectAdapter();
   BoardSearch = bbsdata::FindHomeDir();
 
-  const bool strict = TakeStrictOption(&argc, &argv);
-  switch (ChooseMode(argc, argv)) {
+  const int rest = static_cast<int>(line.rest.size());
+  switch (line.mode) {
     case Mode::kHelp:
       ShowUsage();
     case Mode::kVersion:
       ShowVersion();
     case Mode::kCheck:
-      // argv[1] is --check: the RunConfig name is the one argument after it.
-      CheckRun(argc - 1, argv + 1);
+      CheckRun(rest, line.rest.data());
     case Mode::kRun:
       break;
   }
-  CheckCommandLine(argc, argv);
+  CheckCommandLine(rest, line.rest.data());
   LoadConfiguration();
   stats::ClearRankTables();
   stats::BuildStatistics(InclusionAcs);

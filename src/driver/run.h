@@ -1,6 +1,9 @@
 // The run sequence and the run configuration.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "bbsdata/homedir.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
@@ -15,6 +18,9 @@ extern text::ShortString InclusionAcs;
 extern text::DosTextReader RunConfig;
 // What FindHomeDir tried at start-up, for the messages that explain HomeDir.
 extern bbsdata::HomeDirSearch BoardSearch;
+// --since OLDFILE and --json FILE as given, or empty.
+extern std::optional<std::string> SinceFile;
+extern std::optional<std::string> JsonFile;
 
 // The state of a run, from the bottom room up: the board files (SystemRecord,
 // CurrentUser, UserIndex, HomeDir, the open user file and its pass), the
@@ -27,6 +33,7 @@ extern bbsdata::HomeDirSearch BoardSearch;
 void ResetRun();
 
 void CheckCommandLine(int argc, const char* const* argv);
+// Also opens OLDFILE for --since, after USERS.DAT.
 void LoadConfiguration();
 // The first steps of LoadConfiguration: RunConfig opened, line 1 read into
 // InclusionAcs, line 2 read and, when not empty, made HomeDir. True when

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "acs/acs.h"
+#include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
@@ -52,13 +53,15 @@ void ShowBanner() {
   console::WritePiped("|07Building statistics |08[   |07%|08]");
 }
 
-void BuildStatistics(const text::ShortString& inclusion_acs) {
+PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   ShowBanner();
   // 32-bit index and user numbers: a board of more than 65,535 users is
   // visited to its last record, each user ranked under its true number.
   acs::CompiledAcs inclusion;
   acs::CompileAcs(inclusion_acs, &inclusion);
   const std::uint32_t count = bbsdata::StartUserPass();
+  PassCounts counts;
+  counts.records = count;
   // What the pass holds, let go however it ends.
   struct PassScope {
     ~PassScope() { bbsdata::AbandonUserPass(); }
@@ -80,30 +83,38 @@ void BuildStatistics(const text::ShortString& inclusion_acs) {
     } else {
       console::AfterConsoleWrite();
     }
+    const bool excluded = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0;
     const bool ranked =
-        (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) == 0 &&
+        !excluded &&
         acs::EvaluateAcs(inclusion, acs::Subject{user, static_cast<std::int32_t>(index)});
+    counts.excluded += excluded;
+    counts.ranked += ranked;
     // Nothing in between reads the ratios, so they are set only for the
     // last record, whose ratios the template codes start from; a ranked user's
     // three ratio tables compute theirs only when they may beat place 50.
-    if (index + 1 == count) ComputeRatios(user);
+    const bool last = index + 1 == count;
+    if (!ranked && !last) continue;
+    // The record's counters, or with --since the period's.
+    const bbsdata::UserCounters counters = bbsdata::PeriodCounters(user, index);
+    if (last) ComputeRatios(counters);
     if (!ranked) continue;
     // The nine tables in their fixed order, P C R D U K J A B.
     static_assert(kTableLetters[0] == 'P' && kTableLetters[1] == 'C' && kTableLetters[2] == 'R' &&
                   kTableLetters[3] == 'D' && kTableLetters[4] == 'U' && kTableLetters[5] == 'K' &&
                   kTableLetters[6] == 'J' && kTableLetters[7] == 'A' && kTableLetters[8] == 'B');
     const std::uint32_t number = index + 1;
-    InsertRanked(RankTables[0], bbsdata::StatP(user), number);
-    InsertRanked(RankTables[1], bbsdata::StatC(user), number);
-    InsertRankedRatio(RankTables[2], bbsdata::StatP(user), bbsdata::StatC(user), number);
-    InsertRanked(RankTables[3], bbsdata::StatD(user), number);
-    InsertRanked(RankTables[4], bbsdata::StatU(user), number);
-    InsertRanked(RankTables[5], bbsdata::StatK(user), number);
-    InsertRanked(RankTables[6], bbsdata::StatJ(user), number);
-    InsertRankedRatio(RankTables[7], bbsdata::StatD(user), bbsdata::StatU(user), number);
-    InsertRankedRatio(RankTables[8], bbsdata::StatK(user), bbsdata::StatJ(user), number);
+    InsertRanked(RankTables[0], counters.p, number);
+    InsertRanked(RankTables[1], counters.c, number);
+    InsertRankedRatio(RankTables[2], counters.p, counters.c, number);
+    InsertRanked(RankTables[3], counters.d, number);
+    InsertRanked(RankTables[4], counters.u, number);
+    InsertRanked(RankTables[5], counters.k, number);
+    InsertRanked(RankTables[6], counters.j, number);
+    InsertRankedRatio(RankTables[7], counters.d, counters.u, number);
+    InsertRankedRatio(RankTables[8], counters.k, counters.j, number);
   }
   bbsdata::EndUserPass();
+  return counts;
 }
 
 }  // namespace stats

@@ -77,16 +77,15 @@ void InsertRankedRatio(RankTable& table, std::int32_t dividend, std::int32_t div
   InsertRanked(table, RoundedRatio(dividend, divisor), user);
 }
 
-void ComputeRatios() { ComputeRatios(bbsdata::CurrentUser); }
+void ComputeRatios() { ComputeRatios(bbsdata::CountersOf(bbsdata::CurrentUser)); }
 
-void ComputeRatios(bbsdata::UserView user) {
-  const double stat_c = bbsdata::StatC(user);
-  const double stat_u = bbsdata::StatU(user);
-  const std::int32_t stat_j = bbsdata::StatJ(user);
-  RatioT = stat_c != 0 ? RoundedRatio(bbsdata::StatS(user), stat_c) : 0;
-  RatioR = stat_c != 0 ? RoundedRatio(bbsdata::StatP(user), stat_c) : 0;
-  RatioA = stat_u != 0 ? RoundedRatio(bbsdata::StatD(user), stat_u) : 0;
-  RatioB = stat_j > 0 ? RoundedRatio(bbsdata::StatK(user), stat_j) : 0;
+void ComputeRatios(const bbsdata::UserCounters& counters) {
+  const double stat_c = counters.c;
+  const double stat_u = counters.u;
+  RatioT = stat_c != 0 ? RoundedRatio(counters.s, stat_c) : 0;
+  RatioR = stat_c != 0 ? RoundedRatio(counters.p, stat_c) : 0;
+  RatioA = stat_u != 0 ? RoundedRatio(counters.d, stat_u) : 0;
+  RatioB = counters.j > 0 ? RoundedRatio(counters.k, counters.j) : 0;
 }
 
 }  // namespace stats

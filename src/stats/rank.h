@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 
 namespace stats {
@@ -44,8 +45,8 @@ void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);
 // place 50: most users of a large board beat none.
 void InsertRankedRatio(RankTable& table, std::int32_t dividend, std::int32_t divisor,
                        std::uint32_t user);
-// The four ratios of a user; without one, of CurrentUser.
-void ComputeRatios(bbsdata::UserView user);
+// The four ratios of a user's counters; without them, of CurrentUser's.
+void ComputeRatios(const bbsdata::UserCounters& counters);
 void ComputeRatios();
 
 }  // namespace stats

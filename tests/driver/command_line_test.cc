@@ -30,6 +30,23 @@ TEST(CommandLineTest, ConventionsAndRunConfigNames) {
       {{"--version", "RUN.CFG"}, 1, "Invalid number of command line parameters\n", "tnbul 1"},
       {{"--help", "RUN.CFG"}, 1, "Invalid number of command line parameters\n", "Usage"},
       {{"run.cfg"}, 0, "Done.", "Usage"},
+      // Options come before the RunConfig, each once; alone, an option's
+      // spelling is a RunConfig name as any other.
+      {{"--since"}, 1, "Couldn't find --SINCE\n", "Usage"},
+      {{"--since", "run.cfg"}, 1, "Invalid number of command line parameters\n", "Done."},
+      {{"--since", "BOARD/USERS.DAT", "--since", "BOARD/USERS.DAT", "run.cfg"},
+       1,
+       "Invalid number of command line parameters\n",
+       "Done."},
+      {{"run.cfg", "--since", "BOARD/USERS.DAT"},
+       1,
+       "Invalid number of command line parameters\n",
+       "Done."},
+      {{"--since", "BOARD/USERS.DAT", "run.cfg"}, 0, "Done.", "Usage"},
+      {{"--since", "BOARD/USERS.DAT", "--check", "run.cfg"},
+       0,
+       "period: since BOARD/USERS.DAT",
+       "Done."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
