@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
@@ -15,11 +16,15 @@
 namespace bbsdata {
 namespace {
 
-// Windows of whole records, about 4 MiB: small enough that the mapped pages
-// held stay within a few MiB whatever the size of the board (peak about
-// 5.6 MiB), and about 8% faster a pass than windows of 1 MiB, whose map and
-// unmap calls and their page-table work are four times as many.
-constexpr std::uint32_t kWindowRecords = (4u << 20) / kUserRecordSize;
+// Windows of about 4 MiB: small enough that the mapped pages held stay
+// within a few MiB whatever the size of the board (peak about 5.6 MiB), and
+// about 8% faster a pass than windows of 1 MiB, whose map and unmap calls
+// and their page-table work are four times as many. Each starts at a
+// multiple of 2 MiB of the file: the page cache holds a file read in sequence
+// in 2 MiB pieces, and only a mapping aligned with them takes each whole
+// (page faults of a pass of 65,535 users 815 -> 162; the pass alone took
+// 0.76 of its time at 65,535 users and 0.53 at 500,000, paired).
+constexpr std::uint64_t kWindowBytes = 4u << 20;
 // Where the file cannot be mapped: blocks of 84 records, about 128 KiB, the
 // read size of cat, which measured as fast as any (20 and 40 records were
 // no faster).
@@ -39,6 +44,11 @@ struct UserPass {
   std::uint32_t first = 0;
   std::uint32_t records = 0;
   bool mapped = false;  // bytes is a live window
+  // The window as mapped, from a multiple of kWindowBytes of the file.
+  const std::uint8_t* map_start = nullptr;
+  std::size_t map_length = 0;
+  // Not 0 once the window may have lost a page (MapIntact then says).
+  const volatile std::sig_atomic_t* suspect = nullptr;
 };
 
 UserPass pass;
@@ -63,7 +73,7 @@ std::uint64_t FileBytes() {
 void ReleaseWindow(bool check) {
   if (!pass.mapped) return;
   const std::uint64_t end = std::uint64_t{kUserRecordSize} * (pass.first + pass.records);
-  platform::Files().Unmap(pass.bytes, std::size_t{pass.records} * kUserRecordSize);
+  platform::Files().Unmap(pass.map_start, pass.map_length);
   pass.mapped = false;
   pass.records = 0;
   if (check && FileBytes() < end) RecordGone();
@@ -77,19 +87,29 @@ void CheckMappedRecord(const std::uint8_t* record, std::uint32_t index) {
   user_file::StopOnErrno(EIO, platform::FileOperation::kRead, user_file::kReadSite);
 }
 
-bool MapWindow(std::uint32_t first) {
-  const std::uint32_t records = std::min(kWindowRecords, pass.count - first);
-  const std::uint64_t offset = std::uint64_t{kUserRecordSize} * first;
+// Maps the window that holds the start of record index: the records that
+// start within it, the last of them mapped whole across its end, so that
+// no record is ever split between two mappings.
+bool MapWindow(std::uint32_t index) {
+  const std::uint64_t base = std::uint64_t{kUserRecordSize} * index / kWindowBytes * kWindowBytes;
+  const auto first = static_cast<std::uint32_t>((base + kUserRecordSize - 1) / kUserRecordSize);
+  const auto after = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      pass.count, (base + kWindowBytes + kUserRecordSize - 1) / kUserRecordSize));
+  const std::uint64_t end = std::uint64_t{kUserRecordSize} * after;
   // Records already gone need no mapping to be missed.
-  if (FileBytes() < offset + std::uint64_t{kUserRecordSize} * records) RecordGone();
+  if (FileBytes() < end) RecordGone();
   const std::uint8_t* bytes = nullptr;
-  if (platform::Files().MapRead(user_file::handle, offset, std::size_t{records} * kUserRecordSize,
-                                &bytes) != 0) {
+  const volatile std::sig_atomic_t* suspect = nullptr;
+  if (platform::Files().MapRead(user_file::handle, base, static_cast<std::size_t>(end - base),
+                                &bytes, &suspect) != 0) {
     return false;
   }
-  pass.bytes = bytes;
+  pass.suspect = suspect;
+  pass.map_start = bytes;
+  pass.map_length = static_cast<std::size_t>(end - base);
+  pass.bytes = bytes + (std::uint64_t{kUserRecordSize} * first - base);
   pass.first = first;
-  pass.records = records;
+  pass.records = after - first;
   pass.mapped = true;
   return true;
 }
@@ -136,7 +156,7 @@ UserView PassRecord(std::uint32_t index) {
   }
   const std::uint8_t* record = pass.bytes + std::size_t{index - pass.first} * kUserRecordSize;
   if (pass.mapped) {
-    CheckMappedRecord(record, index);
+    if (*pass.suspect != 0) CheckMappedRecord(record, index);
     if (index - pass.first + kPrefetchAhead < pass.records) {
       const std::uint8_t* ahead = record + kPrefetchAhead * kUserRecordSize;
       __builtin_prefetch(ahead + user_offset::kFlagSet);

@@ -1,5 +1,6 @@
 #include "stats/build.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "acs/acs.h"
@@ -35,6 +36,24 @@ std::int32_t PercentDone(std::uint32_t done, std::uint32_t total) {
       RoundHalfAway(static_cast<double>(done) / static_cast<double>(total) * 100.0));
 }
 
+// The first count of records done at which the percentage shown is at least
+// percent, for a total of at least one record (total + 1 when none is). An
+// exact integer estimate (round(100 d / total) >= p when 200 d >= (2p - 1)
+// total), then set right against PercentDone itself, whose division may
+// round the other way at an exact half.
+std::uint32_t FirstDoneShowing(std::int32_t percent, std::uint32_t total) {
+  const std::uint64_t wanted = std::uint64_t(2 * percent - 1) * total;
+  std::uint64_t done = (wanted + 199) / 200;
+  while (done > 1 && PercentDone(static_cast<std::uint32_t>(done - 1), total) >= percent) --done;
+  while (done <= total && PercentDone(static_cast<std::uint32_t>(done), total) < percent) ++done;
+  return static_cast<std::uint32_t>(done);
+}
+
+// Between two looks at the percentage, at most this many records (about
+// 3 MiB of the file, under a millisecond): a keyboard break or a redraw is
+// seen that soon.
+constexpr std::uint32_t kRecordsBetweenLooks = 2048;
+
 }  // namespace
 
 void ShowBanner() {
@@ -67,21 +86,26 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
     ~PassScope() { bbsdata::AbandonUserPass(); }
   } pass_scope;
   std::int32_t shown_percent = -1;
+  // The percentage and the keyboard are looked at only from this count of
+  // records done on: when the number shown changes, and every
+  // kRecordsBetweenLooks records: the pass alone at 500,000 users took 0.89
+  // of the time of a division and a look at the keyboard per record, paired.
+  std::uint32_t next_look = 1;
   for (std::uint32_t index = 0; index < count; ++index) {
     // The record is read in place: its fields are read where the file's
     // bytes are, and only the last record becomes CurrentUser.
     const bbsdata::UserView user = bbsdata::PassRecord(index);
-    // The percentage changes about a hundred times in the pass. Written
-    // again unchanged, it would leave the screen exactly as it is, so it is
-    // written only when it changes; the keyboard break is still looked for
-    // after every record, as a write would.
-    const std::int32_t percent = PercentDone(index + 1, count);
-    if (percent != shown_percent) {
-      shown_percent = percent;
-      console::WritePipedAt(kProgressColumn, kProgressRow,
-                            "|15" + text::PadLeft(text::IntToStr(percent), ' ', 3));
-    } else {
-      console::AfterConsoleWrite();
+    const std::uint32_t done = index + 1;
+    if (done >= next_look) {
+      const std::int32_t percent = PercentDone(done, count);
+      if (percent != shown_percent) {
+        shown_percent = percent;
+        console::WritePipedAt(kProgressColumn, kProgressRow,
+                              "|15" + text::PadLeft(text::IntToStr(percent), ' ', 3));
+      } else {
+        console::AfterConsoleWrite();
+      }
+      next_look = std::min(FirstDoneShowing(percent + 1, count), done + kRecordsBetweenLooks);
     }
     const bool excluded = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0;
     const bool ranked =

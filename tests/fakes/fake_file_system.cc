@@ -434,8 +434,13 @@ int FakeFileSystem::ReadAt(platform::FileHandle handle, std::uint64_t offset, vo
 }
 
 int FakeFileSystem::MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,
-                            const std::uint8_t** bytes) {
+                            const std::uint8_t** bytes,
+                            const volatile std::sig_atomic_t** suspect) {
   *bytes = nullptr;
+  // The file can change under the copy at any time: always suspect, so that
+  // every record is asked about (MapIntact).
+  static const volatile std::sig_atomic_t always = 1;
+  *suspect = &always;
   if (int error = Enter(Op::kMapRead)) return error;
   if (map_unavailable) return ENODEV;
   OpenFile* file = HandleOf(handle);

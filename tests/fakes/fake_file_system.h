@@ -122,7 +122,7 @@ class FakeFileSystem : public platform::FileSystem {
   // A copy of the range taken when mapped. Bytes are intact while the file
   // still holds them and no bad spot (FailReadsFrom) lies in them.
   int MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,
-              const std::uint8_t** bytes) override;
+              const std::uint8_t** bytes, const volatile std::sig_atomic_t** suspect) override;
   bool MapIntact(const std::uint8_t* bytes, std::size_t length) override;
   void Unmap(const std::uint8_t* bytes, std::size_t length) override;
 

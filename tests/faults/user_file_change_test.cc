@@ -25,7 +25,7 @@
 namespace faults {
 namespace {
 
-constexpr int kUsers = 6000;  // three windows of the mapped pass (2,676 records each)
+constexpr int kUsers = 6000;  // three windows of the mapped pass (4 MiB each)
 
 // The sanitizers reserve terabytes of address space, so a run under an
 // address-space limit says nothing about the program in a sanitized build.

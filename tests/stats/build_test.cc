@@ -119,6 +119,18 @@ struct ProgressCase {
   std::vector<std::string> shown;  // the field after each record
 };
 
+// The field after each of records, written out from its definition: the
+// percentage done, rounded half away from zero, right-justified.
+std::vector<std::string> ShownFields(int records) {
+  std::vector<std::string> shown;
+  for (int done = 1; done <= records; ++done) {
+    const int percent = (200 * done / records + 1) / 2;
+    std::string field = std::to_string(percent);
+    shown.push_back(std::string(3 - field.size(), ' ') + field);
+  }
+  return shown;
+}
+
 class ProgressTest : public BuildStatisticsTest,
                      public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -156,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{8, {" 13", " 25", " 38", " 50", " 63", " 75", " 88", "100"}},
                       ProgressCase{20, {"  5", " 10", " 15", " 20", " 25", " 30", " 35",
                                         " 40", " 45", " 50", " 55", " 60", " 65", " 70",
-                                        " 75", " 80", " 85", " 90", " 95", "100"}}));
+                                        " 75", " 80", " 85", " 90", " 95", "100"}},
+                      // Many records a percentage, the first at 0%; and 256,
+                      // where every 32nd record lies at an exact half (12.5%).
+                      ProgressCase{300, ShownFields(300)}, ProgressCase{256, ShownFields(256)}));
 
 TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
   testboard::OpenBoard(

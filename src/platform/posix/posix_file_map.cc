@@ -77,8 +77,10 @@ Mapping* MappingOf(const std::uint8_t* bytes) {
 }  // namespace
 
 int PosixFileSystem::MapRead(FileHandle handle, std::uint64_t offset, std::size_t length,
-                             const std::uint8_t** bytes) {
+                             const std::uint8_t** bytes,
+                             const volatile std::sig_atomic_t** suspect) {
   *bytes = nullptr;
+  *suspect = nullptr;
   if (length == 0) return EINVAL;
   Mapping* slot = nullptr;
   for (Mapping& mapping : mappings) {
@@ -96,6 +98,8 @@ int PosixFileSystem::MapRead(FileHandle handle, std::uint64_t offset, std::size_
   slot->end = reinterpret_cast<std::uintptr_t>(address) + length + lead;
   slot->start = reinterpret_cast<std::uintptr_t>(address);
   *bytes = static_cast<const std::uint8_t*>(address) + lead;
+  // The mapping's own mark: lost is exactly what MapIntact answers.
+  *suspect = &slot->lost;
   return 0;
 }
 

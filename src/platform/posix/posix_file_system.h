@@ -39,7 +39,7 @@ class PosixFileSystem : public FileSystem {
   // mmap, with a SIGBUS handler that puts a page of zeros where the file
   // lost one (posix_file_map.cc).
   int MapRead(FileHandle handle, std::uint64_t offset, std::size_t length,
-              const std::uint8_t** bytes) override;
+              const std::uint8_t** bytes, const volatile std::sig_atomic_t** suspect) override;
   bool MapIntact(const std::uint8_t* bytes, std::size_t length) override;
   void Unmap(const std::uint8_t* bytes, std::size_t length) override;
 };
