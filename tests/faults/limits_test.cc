@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -239,10 +240,10 @@ TEST(LimitsTest, ReadOnlyAndFullFileSystems) {
   }
 }
 
-// How a run under "ulimit -v" may end: the loader finds no room for the
-// program (before any of its code runs), failure 203 with its line, or a
-// complete run. Never a crash or an abort.
-enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
+// How a run under "ulimit -v" may end: no room to start the program (before
+// any of its code runs), failure 203 with its line, or a complete run. Never
+// a crash or an abort.
+enum class MemoryEnd { kNoRoomToStart, kOutOfMemory, kComplete };
 
 // arguments default to a run; a check of the RunConfig ends complete with
 // its closing line instead of "Done.".
@@ -254,14 +255,21 @@ enum class MemoryEnd { kNoRoomToLoad, kOutOfMemory, kComplete };
   const RunResult result =
       workspace.Run(arguments, false, {}, "ulimit -v " + std::to_string(kibibytes));
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.signal, 0);
   workspace.ExpectNothingLost();
-  // Both are the loader's words, before any of the program's code runs.
+  // The loader of a dynamically linked program says so (either message);
+  // the C library of a static one dies in its own start-up (its search
+  // paths for dlopen find no memory: SIGSEGV, not a byte written). The
+  // caller checks that this happens only below every limit under which the
+  // program got going.
   if (result.exit_code == 127 &&
       (result.err.find("error while loading shared libraries") != std::string::npos ||
        result.err.find("cannot allocate TLS data structures") != std::string::npos)) {
-    return MemoryEnd::kNoRoomToLoad;
+    return MemoryEnd::kNoRoomToStart;
   }
+  if (result.signal == SIGSEGV && result.out.empty() && result.err.empty()) {
+    return MemoryEnd::kNoRoomToStart;
+  }
+  EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, "");
   if (result.exit_code == 0) {
     const char* closing = arguments.front() == "--check" ? "Result: a run writes" : "Done.";
@@ -282,13 +290,16 @@ TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
   GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #else
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "an emulator between takes address space of its own";
-  // From too little to load the program to enough for a whole run, in
+  // From too little to start the program to enough for a whole run, in
   // steps of 100 KiB: every step in between runs out somewhere else.
   Workspace workspace;
   bool out_of_memory = false;
   int complete_at = 0;
-  for (int kibibytes = 3000; kibibytes <= 12000 && complete_at == 0; kibibytes += 100) {
+  for (int kibibytes = 1000; kibibytes <= 12000 && complete_at == 0; kibibytes += 100) {
     const MemoryEnd end = RunUnderMemoryLimit(workspace, kibibytes);
+    if (end == MemoryEnd::kNoRoomToStart) {
+      EXPECT_FALSE(out_of_memory) << "more room than a run that got going, and no start";
+    }
     if (end == MemoryEnd::kOutOfMemory) out_of_memory = true;
     if (end == MemoryEnd::kComplete) complete_at = kibibytes;
   }
