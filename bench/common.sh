@@ -1,15 +1,17 @@
 # Shared by the benchmarks (sourced): the build of the programs timed, the
 # work directory, and the timing of one command.
 #
-# bench_setup NAME: builds tnbul and the board writer (RelWithDebInfo) in
-# $build_dir, sets $tnbul and $boardwriter, and makes $work (BENCH_WORK=DIR
+# bench_setup NAME: builds tnbul, the board writer and the floor program
+# (RelWithDebInfo) in $build_dir, sets $tnbul, $boardwriter and $floor, and
+# makes $work (BENCH_WORK=DIR
 # keeps it; otherwise a temporary directory removed at exit).
 bench_setup() {
   scripts/ensure_deps.sh time
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" --target tnbul tnbul-boardwriter >/dev/null
+  cmake --build "$build_dir" --target tnbul tnbul-boardwriter tnbul-floor >/dev/null
   tnbul=$(cd "$build_dir" && pwd)/tnbul
   boardwriter=$(cd "$build_dir" && pwd)/tnbul-boardwriter
+  floor=$(cd "$build_dir" && pwd)/bench/tnbul-floor
   if [ -n "${BENCH_WORK:-}" ]; then
     work=$BENCH_WORK
     mkdir -p "$work"

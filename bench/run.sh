@@ -4,18 +4,24 @@
 # For boards of 1,000, 10,000 and 65,535 seeded random users (written with
 # tnbul-boardwriter), and one of 500,000 (more than a board can number, to
 # show the cost per record), it runs tnbul end to end with its output not a
-# terminal, under two run configurations:
+# terminal, with the condition
 #   typical     level 20 or more, without flag L:  S20 ! FL
+# as the pass alone (no pairs), with one bulletin of all nine tables (50
+# places each, names, counters and ratios, 13 codes a line), and with ten
+# bulletins of three tables each; and with one bulletin under
 #   conference  the same, conference A met, and
 #               female or level 100 or more:       S20 ! FL & CA & (GF | S100)
-# Three templates print all nine tables, 50 places each, with names,
-# counters and ratios (13 codes a line). The yardstick is
+# Then the floor of the job, bench/floor.cc (tnbul-floor): the fields the
+# typical condition and the nine tables need, read where they are mapped,
+# and one bulletin written durably. The yardstick is
 #   cat USERS.DAT > /dev/null
 # on the same file, timed in the same way and interleaved with the runs
-# (yardstick, typical, conference, yardstick, ...) so that machine noise hits
-# all of them alike. Last, the typical run on the largest board is timed
-# inside tmux (an 80x25 terminal), interleaved with the same run off the
-# terminal.
+# (yardstick, pass, typical, conference, ten, floor, yardstick, ...) so that
+# machine noise hits all of them alike. Before the warm runs of each board,
+# USERS.DAT is evicted from the page cache and read back whole with cat, so
+# that it lies in the cache as a file read in sequence does. Last, the
+# typical run on the largest board is timed inside tmux (an 80x25
+# terminal), interleaved with the same run off the terminal.
 #
 # Prints, per size: median wall time, its ratio to the yardstick's median,
 # the time per 1,000 users, and the largest peak resident memory seen
@@ -23,7 +29,7 @@
 # and screen transcript), so two builds can be compared for identical
 # output. Then, on the 65,535-user board with USERS.DAT evicted from the
 # page cache before each run (posix_fadvise DONTNEED, through dd's nocache
-# flag), the typical run against a cold cat.
+# flag), the typical run and the floor against a cold cat.
 #
 # Usage: bench/run.sh [BUILD_DIR]      (default: build)
 # Environment: BENCH_RUNS (default 9) runs per size and configuration,
@@ -57,7 +63,10 @@ write_template() {  # table letters...
   done
 }
 
-# --- One board per size, with its two run configurations ---
+# --- One board per size, with its run configurations ---
+# PASS.CFG has no pairs: the statistics pass alone. TYPICAL.CFG and
+# CONFER.CFG write one bulletin of all nine tables (450 lines); TEN.CFG
+# writes ten bulletins of three tables each, the three templates in turn.
 make_board() {  # size
   local dir=$work/board$1
   mkdir -p "$dir/DATA"
@@ -70,15 +79,26 @@ EntryAcs[A] = "!FZ & S10"
 EntryAcs[B] = "S50"
 EOF
   "$boardwriter" --random-users "$1" --seed 1 "$dir/board.txt" "$dir/DATA" >/dev/null
+  write_template P C R D U K J A B >"$dir/ALL.TPL"
   write_template P C R >"$dir/TOP1.TPL"
   write_template D U K >"$dir/TOP2.TPL"
   write_template J A B >"$dir/TOP3.TPL"
-  local pairs=('TOP1.TPL TOP1.TXT' 'TOP2.TPL TOP2.TXT' 'TOP3.TPL TOP3.TXT')
-  printf '%s\r\n' 'S20 ! FL' 'DATA\' "${pairs[@]}" >"$dir/TYPICAL.CFG"
-  printf '%s\r\n' 'S20 ! FL & CA & (GF | S100)' 'DATA\' "${pairs[@]}" >"$dir/CONFER.CFG"
+  local typical='S20 ! FL' ten=() b
+  for ((b = 1; b <= 10; b++)); do ten+=("$(printf 'TOP%d.TPL TEN%02d.TXT' $(((b - 1) % 3 + 1)) "$b")"); done
+  printf '%s\r\n' "$typical" 'DATA\' >"$dir/PASS.CFG"
+  printf '%s\r\n' "$typical" 'DATA\' 'ALL.TPL ALL.TXT' >"$dir/TYPICAL.CFG"
+  printf '%s\r\n' 'S20 ! FL & CA & (GF | S100)' 'DATA\' 'ALL.TPL ALL.TXT' >"$dir/CONFER.CFG"
+  printf '%s\r\n' "$typical" 'DATA\' "${ten[@]}" >"$dir/TEN.CFG"
 }
 
-
+# The page cache state of USERS.DAT before the warm runs: evicted
+# (posix_fadvise DONTNEED, through dd's nocache flag), then read back whole
+# with cat, as a file read in sequence lies in the cache.
+evict() { dd if="$1" iflag=nocache count=0 status=none; }
+read_back() {
+  evict "$1"
+  cat "$1" >/dev/null
+}
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 maximum() { sort -n | tail -n 1; }
@@ -88,32 +108,40 @@ mib() { awk -v kb="$1" 'BEGIN {printf "%.2f", kb / 1024}'; }
 
 per_1k() { awk -v us="$1" -v n="$2" 'BEGIN {printf "%.3f", us / n}'; }
 
+runs_named=(cat pass typical confer ten floor)
+echo "Warm runs: before them USERS.DAT is evicted from the page cache and read back whole with cat."
 printf '%-8s %-11s %10s %7s %9s %9s  %s\n' users run "median ms" ratio "ms/1k" "peak MiB" \
   "output digest"
 for size in $sizes; do
   make_board "$size"
   dir=$work/board$size
-  : >"$work/cat.txt"
-  : >"$work/typical.txt"
-  : >"$work/confer.txt"
-  # One untimed round warms the page cache and the binary.
-  cat "$dir/DATA/USERS.DAT" >/dev/null
+  for run in "${runs_named[@]}"; do : >"$work/$run.txt"; done
+  read_back "$dir/DATA/USERS.DAT"
+  # One untimed round warms the binaries.
   (cd "$dir" && env -u TARNOVEL -u TN -u BBS "$tnbul" TYPICAL.CFG </dev/null >/dev/null)
   for ((i = 0; i < runs; i++)); do
     timed "$dir" /dev/null cat DATA/USERS.DAT >>"$work/cat.txt"
+    timed "$dir" "$dir/screen-pass.txt" "$tnbul" PASS.CFG >>"$work/pass.txt"
+    digest_pass=$(cd "$dir" && sha256sum <screen-pass.txt)
     timed "$dir" "$dir/screen-typical.txt" "$tnbul" TYPICAL.CFG >>"$work/typical.txt"
-    digest_typical=$(cd "$dir" && cat TOP1.TXT TOP2.TXT TOP3.TXT screen-typical.txt | sha256sum)
+    digest_typical=$(cd "$dir" && cat ALL.TXT screen-typical.txt | sha256sum)
     timed "$dir" "$dir/screen-confer.txt" "$tnbul" CONFER.CFG >>"$work/confer.txt"
-    digest_confer=$(cd "$dir" && cat TOP1.TXT TOP2.TXT TOP3.TXT screen-confer.txt | sha256sum)
+    digest_confer=$(cd "$dir" && cat ALL.TXT screen-confer.txt | sha256sum)
+    timed "$dir" "$dir/screen-ten.txt" "$tnbul" TEN.CFG >>"$work/ten.txt"
+    digest_ten=$(cd "$dir" && cat TEN*.TXT screen-ten.txt | sha256sum)
+    timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT >>"$work/floor.txt"
   done
   cat_us=$(cut -d' ' -f1 "$work/cat.txt" | median)
-  for run in cat typical confer; do
+  for run in "${runs_named[@]}"; do
     us=$(cut -d' ' -f1 "$work/$run.txt" | median)
     kb=$(cut -d' ' -f2 "$work/$run.txt" | maximum)
     case $run in
       cat) name=yardstick digest=- ;;
+      pass) name=pass digest=${digest_pass:0:16} ;;
       typical) name=typical digest=${digest_typical:0:16} ;;
       confer) name=conference digest=${digest_confer:0:16} ;;
+      ten) name=ten digest=${digest_ten:0:16} ;;
+      floor) name=floor digest=- ;;
     esac
     printf '%-8s %-11s %10s %7s %9s %9s  %s\n' "$size" "$name" "$(ms "$us")" \
       "$(ratio "$us" "$cat_us")" "$(per_1k "$us" "$size")" "$(mib "$kb")" "$digest"
@@ -125,20 +153,22 @@ done
 # --- The file not in the page cache: evicted before each run ---
 if [ "$cold" = 1 ] && [ -e "$work/board65535/DATA/USERS.DAT" ]; then
   dir=$work/board65535
-  evict() { dd if="$dir/DATA/USERS.DAT" iflag=nocache count=0 status=none; }
-  : >"$work/cold-cat.txt"
-  : >"$work/cold-typical.txt"
+  for run in cat typical floor; do : >"$work/cold-$run.txt"; done
   for ((i = 0; i < runs; i++)); do
-    evict
+    evict "$dir/DATA/USERS.DAT"
     timed "$dir" /dev/null cat DATA/USERS.DAT >>"$work/cold-cat.txt"
-    evict
+    evict "$dir/DATA/USERS.DAT"
     timed "$dir" /dev/null "$tnbul" TYPICAL.CFG >>"$work/cold-typical.txt"
+    evict "$dir/DATA/USERS.DAT"
+    timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT >>"$work/cold-floor.txt"
   done
   cold_cat_us=$(cut -d' ' -f1 "$work/cold-cat.txt" | median)
   cold_us=$(cut -d' ' -f1 "$work/cold-typical.txt" | median)
+  cold_floor_us=$(cut -d' ' -f1 "$work/cold-floor.txt" | median)
   echo
-  printf 'cold cache (65535 users, USERS.DAT evicted before each run): cat %s ms, typical %s ms, ratio %s\n' \
-    "$(ms "$cold_cat_us")" "$(ms "$cold_us")" "$(ratio "$cold_us" "$cold_cat_us")"
+  printf 'cold cache (65535 users, USERS.DAT evicted before each run): cat %s ms, typical %s ms (%s), floor %s ms (%s)\n' \
+    "$(ms "$cold_cat_us")" "$(ms "$cold_us")" "$(ratio "$cold_us" "$cold_cat_us")" \
+    "$(ms "$cold_floor_us")" "$(ratio "$cold_floor_us" "$cold_cat_us")"
 fi
 
 # --- The console on a terminal: tmux, 80x25, against the same run off it ---
@@ -170,6 +200,7 @@ touch "$work/terminal.done"
 EOF
   chmod +x "$inner"
   rm -f "$work/terminal.done" "$work/terminal.failed"
+  read_back "$dir/DATA/USERS.DAT"
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$inner; sleep 30"
   for ((w = 0; w < 1200; w++)); do
     [ -e "$work/terminal.done" ] && break
