@@ -44,32 +44,39 @@ if ! [[ "$version" =~ ^tnbul\ [0-9]+\.[0-9]+\.[0-9]+\ \(TNBUL\ v1\.00\)$ ]]; the
   fail "tnbul --version said: $version"
 fi
 
-page="$work/stage/usr/share/man/man1/tnbul.1"
-# The page is written by hand: its header must name the version built.
+# Each manual page, compressed as installed: written by hand, its header
+# must name the version built; it formats and lints without a warning.
 project_version=${version#tnbul }
 project_version=${project_version%% *}
-grep -q "^\.TH TNBUL 1 [0-9-]* \"tnbul $project_version\"" "$page" ||
-  fail "the manual's .TH line does not name tnbul $project_version"
-if command -v man > /dev/null; then
-  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" > "$work/man.txt" 2> "$work/man.err" ||
-    fail "man exited with $?"
-  if [ -s "$work/man.err" ]; then
-    fail "man --warnings:"
-    cat "$work/man.err" >&2
+for name in tnbul tnbul-view tnbul-boardwriter; do
+  page="$work/stage/usr/share/man/man1/$name.1.gz"
+  title=$(echo "$name" | tr 'a-z' 'A-Z')
+  zcat "$page" | grep -q "^\.TH $title 1 [0-9-]* \"tnbul $project_version\"" ||
+    fail "$name.1's .TH line does not name tnbul $project_version"
+  if command -v man > /dev/null; then
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" > "$work/man.txt" 2> "$work/man.err" ||
+      fail "man exited with $? on $name.1"
+    if [ -s "$work/man.err" ]; then
+      fail "man --warnings on $name.1:"
+      cat "$work/man.err" >&2
+    fi
+    grep -q "EXIT STATUS" "$work/man.txt" || fail "the formatted $name.1 has no EXIT STATUS section"
   fi
-  grep -q "EXIT STATUS" "$work/man.txt" || fail "the formatted manual has no EXIT STATUS section"
-else
-  echo "note: man is not installed; the manual was not formatted"
-fi
-if command -v mandoc > /dev/null; then
-  mandoc -T lint -W warning "$page" >&2 || fail "mandoc -T lint found warnings"
-else
-  echo "note: mandoc is not installed; only man --warnings was run"
-fi
+  if command -v mandoc > /dev/null; then
+    mandoc -T lint -W warning "$page" >&2 || fail "mandoc -T lint found warnings in $name.1"
+  fi
+done
+command -v man > /dev/null || echo "note: man is not installed; the manuals were not formatted"
+command -v mandoc > /dev/null || echo "note: mandoc is not installed; only man --warnings was run"
+
+# The board writer's --help names the description format, which is installed.
+"${emulator[@]}" "$work/stage/usr/bin/tnbul-boardwriter" --help | grep -q "FORMAT.md in share/doc/tnbul/" ||
+  fail "tnbul-boardwriter --help does not point at the installed FORMAT.md"
+[ -s "$work/stage/usr/share/doc/tnbul/FORMAT.md" ] || fail "FORMAT.md is not installed"
 
 # The demo board from the installed examples, in a directory of its own.
+# BULLETIN/ comes with the examples, empty.
 cp -r "$work/stage/usr/share/doc/tnbul/examples" "$work/demo"
-mkdir "$work/demo/BULLETIN"
 status=0
 (cd "$work/demo" && unset TARNOVEL TN BBS && TERM=dumb run_tnbul DEMO.CFG > screen.txt) ||
   status=$?
@@ -79,14 +86,7 @@ for bulletin in TOPPOST.TXT TOPCALL.TXT TOPFILE.TXT; do
     fail "BULLETIN/$bulletin of the installed demo differs from tests/e2e/expected/demo"
 done
 
-# The viewer beside it: its manual lints clean and names the same version,
-# and it shows an installed bulletin.
-view_page="$work/stage/usr/share/man/man1/tnbul-view.1"
-grep -q "^\.TH TNBUL-VIEW 1 [0-9-]* \"tnbul $project_version\"" "$view_page" ||
-  fail "tnbul-view.1's .TH line does not name tnbul $project_version"
-if command -v mandoc > /dev/null; then
-  mandoc -T lint -W warning "$view_page" >&2 || fail "mandoc -T lint found warnings in tnbul-view.1"
-fi
+# The viewer beside it shows an installed bulletin.
 shown=$("${emulator[@]}" "$work/stage/usr/bin/tnbul-view" --text "$work/demo/BULLETIN/TOPPOST.TXT") ||
   fail "the installed tnbul-view exited with $?"
 [[ "$shown" == *"TOP POSTERS"* && "$shown" != *"|15"* ]] ||

@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: tnbul-boardwriter [options] [DESCRIPTION] OUTDIR\n"
-    "  DESCRIPTION            a board description (see tools/boardwriter/FORMAT.md)\n"
+    "  DESCRIPTION            a board description: man tnbul-boardwriter, and in full\n"
+    "                         FORMAT.md in share/doc/tnbul/ (tools/boardwriter/ in the sources)\n"
     "  OUTDIR                 an existing directory; the three files are written there\n"
     "options:\n"
     "  --random-users N       append N seeded random users (up to 1000000)\n"
