@@ -257,13 +257,14 @@ enum class MemoryEnd { kNoRoomToStart, kOutOfMemory, kComplete };
   EXPECT_FALSE(result.timed_out);
   workspace.ExpectNothingLost();
   // The loader of a dynamically linked program says so (either message);
-  // the C library of a static one dies in its own start-up (its search
-  // paths for dlopen find no memory: SIGSEGV, not a byte written). The
-  // caller checks that this happens only below every limit under which the
-  // program got going.
+  // the C library of a static one says so from its own start-up, or dies
+  // there (its search paths for dlopen find no memory: SIGSEGV, not a byte
+  // written). The caller checks that this happens only below every limit
+  // under which the program got going.
   if (result.exit_code == 127 &&
       (result.err.find("error while loading shared libraries") != std::string::npos ||
-       result.err.find("cannot allocate TLS data structures") != std::string::npos)) {
+       result.err.find("cannot allocate TLS data structures") != std::string::npos ||
+       result.err == "Fatal glibc error: Cannot allocate TLS block\n")) {
     return MemoryEnd::kNoRoomToStart;
   }
   if (result.signal == SIGSEGV && result.out.empty() && result.err.empty()) {
