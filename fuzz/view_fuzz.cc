@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "viewer/page_render.h"
-#include "viewer/view.h"
 
 namespace {
 
@@ -40,10 +39,11 @@ void CheckNoControls(std::string_view s, bool crlf) {
   }
 }
 
-// The bytes a terminal, a DOS console or a serial link acts on.
+// The bytes a terminal (8-bit ones too), a DOS console or a serial link
+// acts on.
 bool Obeyed(unsigned char c) {
   return c == 0x00 || (c >= 0x07 && c <= 0x0F) || c == 0x11 || c == 0x13 || c == 0x1A ||
-         c == 0x1B || c == 0x7F;
+         c == 0x1B || c == 0x7F || c == 0x90 || c == 0x9B || c == 0x9C || c == 0x9D;
 }
 
 // <span class="fN">, <span class="bN"> or <span class="fN bN">.
@@ -126,29 +126,41 @@ std::string Trimmed(std::string_view s) {
   return out;
 }
 
+// Lays the bytes out in pieces of `piece` bytes onto a renderer.
+template <class Renderer, class... Options>
+std::string Rendered(std::string_view bytes, std::size_t piece, Options... options) {
+  std::string out;
+  Renderer renderer(options..., &out);
+  viewer::PageLayout layout(&renderer);
+  for (std::size_t i = 0; i < bytes.size(); i += piece) layout.Write(bytes.substr(i, piece));
+  layout.Finish();
+  renderer.End();
+  if (layout.cursor_row() >= layout.RowCount() || layout.RowCount() < console::kRows)
+    __builtin_trap();
+  if (layout.cursor_column() < 1 || layout.cursor_column() > console::kColumns) __builtin_trap();
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  viewer::Page page;
-  viewer::LayOutBulletin(bytes, &page);
-  if (page.rows.size() < console::kRows || page.cursor_row >= page.rows.size()) __builtin_trap();
-  if (page.cursor_column < 1 || page.cursor_column > console::kColumns) __builtin_trap();
+  // The piece size a file is read in comes from the first byte: the forms
+  // may not depend on where a read ends.
+  const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 16;
 
-  std::string text;
-  viewer::RenderPageText(page, &text);
+  const std::string text = Rendered<viewer::TextRenderer>(bytes, 4096);
   CheckNoControls(text, false);
+  if (Rendered<viewer::TextRenderer>(bytes, piece) != text) __builtin_trap();
 
-  std::string terminal;
-  viewer::RenderPageForTerminal(page, console::RenderOptions{true}, &terminal);
+  const std::string terminal =
+      Rendered<viewer::TerminalRenderer>(bytes, piece, console::RenderOptions{true});
   CheckNoControls(WithoutSgr(terminal), false);
 
-  std::string utf8;
-  viewer::RenderPageAnsi(page, viewer::AnsiGlyphs::kUtf8, &utf8);
+  const std::string utf8 = Rendered<viewer::AnsiRenderer>(bytes, piece, viewer::AnsiGlyphs::kUtf8);
   CheckNoControls(WithoutSgr(utf8), true);
 
-  std::string ansi;
-  viewer::RenderPageAnsi(page, viewer::AnsiGlyphs::kCp437, &ansi);
+  const std::string ansi = Rendered<viewer::AnsiRenderer>(bytes, piece, viewer::AnsiGlyphs::kCp437);
   const std::string ansi_text = WithoutSgr(ansi);
   for (std::size_t i = 0; i < ansi_text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(ansi_text[i]);
@@ -159,8 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  std::string html;
-  viewer::AppendHtmlBlock(page, &html);
+  const std::string html = Rendered<viewer::HtmlBlockRenderer>(bytes, piece);
   CheckNoControls(html, false);
   // What the browser shows (the line end after <pre> is dropped) is the text.
   std::string shown = Unescaped(html);

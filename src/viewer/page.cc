@@ -12,43 +12,87 @@ console::Row BlankRow(std::uint8_t attribute) {
   return row;
 }
 
-struct PageSurface {
-  Page& page;
-  int& cursor_column;
-  std::uint8_t attribute;
-  console::Cell& CellAtCursor() { return page.rows[page.cursor_row][cursor_column - 1]; }
-  // Where the console scrolls, the page grows by the same blank row.
-  void LineFeed() {
-    ++page.cursor_row;
-    if (page.cursor_row == page.rows.size()) page.rows.push_back(BlankRow(page.attribute));
-  }
-};
-
 }  // namespace
 
-void StartPage(Page& page) {
-  page.rows.assign(console::kRows, BlankRow(console::kStartAttribute));
-  page.cursor_column = 1;
-  page.cursor_row = 0;
-  page.attribute = console::kStartAttribute;
+// The page as a surface of the console's character rules.
+struct PageSurface {
+  PageLayout& page;
+  int& cursor_column;
+  std::uint8_t attribute;
+  console::Cell& CellAtCursor() {
+    return page.open_[page.cursor_row_ - page.first_open_][cursor_column - 1];
+  }
+  void LineFeed() { page.LineFeed(); }
+};
+
+PageLayout::PageLayout(RowSink* sink)
+    : sink_(sink), open_(console::kRows, BlankRow(console::kStartAttribute)) {}
+
+void PageLayout::LineFeed() {
+  // Where the console scrolls, the page grows by the same blank row.
+  ++cursor_row_;
+  if (cursor_row_ == RowCount()) open_.push_back(BlankRow(attribute_));
+  while (first_open_ < cursor_row_) {
+    if (sink_ != nullptr) sink_->TakeRow(open_.front());
+    open_.pop_front();
+    ++first_open_;
+  }
 }
 
-void PutCharOnPage(Page& page, std::uint8_t c) {
-  PageSurface surface{page, page.cursor_column, page.attribute};
+void PageLayout::PutChar(std::uint8_t c) {
+  PageSurface surface{*this, cursor_column_, attribute_};
   console::ApplyCharacterRule(surface, c);
 }
 
-void WritePipedOnPage(Page& page, std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const int code = console::PipeCodeAt(text, i);
-    if (code >= 0) {
-      page.attribute = console::AttributeAfterPipeCode(page.attribute, code);
-      i += 3;
+void PageLayout::Take(std::uint8_t c) {
+  if (held_count_ == 0) {
+    if (c == '|') {
+      held_[held_count_++] = '|';
     } else {
-      PutCharOnPage(page, static_cast<std::uint8_t>(text[i]));
-      ++i;
+      PutChar(c);
     }
+  } else if (held_count_ == 1) {
+    if (c >= '0' && c <= '2') {
+      held_[held_count_++] = static_cast<char>(c);
+      return;
+    }
+    held_count_ = 0;
+    PutChar('|');
+    Take(c);  // perhaps the bar of the next code
+  } else {
+    held_count_ = 0;
+    if (c >= '0' && c <= '9') {
+      attribute_ = console::AttributeAfterPipeCode(attribute_, (held_[1] - '0') * 10 + (c - '0'));
+      return;
+    }
+    PutChar('|');
+    PutChar(static_cast<std::uint8_t>(held_[1]));
+    Take(c);
+  }
+}
+
+void PageLayout::Write(std::string_view piece) {
+  for (const char ch : piece) {
+    if (ended_) return;
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (c == 0x1A) {
+      Finish();
+    } else {
+      Take(c);
+    }
+  }
+}
+
+void PageLayout::Finish() {
+  if (!ended_) {
+    for (int i = 0; i < held_count_; ++i) PutChar(static_cast<std::uint8_t>(held_[i]));
+    held_count_ = 0;
+    ended_ = true;
+  }
+  while (!open_.empty()) {
+    if (sink_ != nullptr) sink_->TakeRow(open_.front());
+    open_.pop_front();
+    ++first_open_;
   }
 }
 
@@ -59,10 +103,11 @@ bool RowIsEmpty(const console::Row& row) {
   return true;
 }
 
-std::size_t ShownRowCount(const Page& page) {
-  std::size_t n = page.rows.size();
-  while (n > 0 && RowIsEmpty(page.rows[n - 1])) --n;
-  return n;
+bool RowHasGlyph(const console::Row& row) {
+  for (const console::Cell& cell : row) {
+    if (!CellIsBlank(cell)) return true;
+  }
+  return false;
 }
 
 }  // namespace viewer

@@ -1,35 +1,68 @@
 // A page: what the console shows of a text that may be longer than its 25
-// rows, as one growing list of rows. It starts as the console's blank
-// screen (25 rows in attribute 07h) and follows the console's character
-// rules; where the console would scroll, the page adds a blank row in
-// CurrentAttribute instead, so the page is exactly the rows the console
-// would have scrolled off followed by its final screen. Nothing moves the
-// cursor up, so a row the console scrolls off never changes again.
+// rows. It starts as the console's blank screen (25 rows in attribute 07h)
+// and follows the console's character rules; where the console would
+// scroll, the page adds a blank row in CurrentAttribute instead, so its rows
+// are exactly those the console would have scrolled off followed by its
+// final screen. Nothing moves the cursor up, so a row the cursor has left
+// never changes again: it is handed on at once, and the page holds at most
+// the console's 25 rows whatever the length of the text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 #include "console/screen.h"
 
 namespace viewer {
 
-struct Page {
-  std::vector<console::Row> rows;
-  int cursor_column = 1;       // 1-based
-  std::size_t cursor_row = 0;  // 0-based index into rows
-  std::uint8_t attribute = console::kStartAttribute;
+// Takes a page's rows in order, each once it is final.
+class RowSink {
+ public:
+  virtual void TakeRow(const console::Row& row) = 0;
+
+ protected:
+  ~RowSink() = default;
 };
 
-// The console's start: 25 blank rows in attribute 07h, cursor at 1,1.
-void StartPage(Page& page);
-// One character with the console's rules (BEL changes nothing).
-void PutCharOnPage(Page& page, std::uint8_t c);
-// Writes a text as the pipe colour writer does: PipeCodes change the
-// attribute, every other byte is a character.
-void WritePipedOnPage(Page& page, std::string_view text);
+class PageLayout {
+ public:
+  // With a null sink the rows are only counted.
+  explicit PageLayout(RowSink* sink);
+
+  // Lays out the next piece of a text as the pipe colour writer does:
+  // PipeCodes (which may be cut between pieces) change the attribute, every
+  // other byte is a character. The text ends at its first 1Ah, as DOS text
+  // does: nothing after it is laid out.
+  void Write(std::string_view piece);
+  // Ends the text (a bar held for a PipeCode that did not come is a
+  // character after all) and hands on the rows still open.
+  void Finish();
+
+  // The page's rows so far: the console's 25, plus one per scroll.
+  std::size_t RowCount() const { return first_open_ + open_.size(); }
+  int cursor_column() const { return cursor_column_; }    // 1-based
+  std::size_t cursor_row() const { return cursor_row_; }  // 0-based, from the first row
+  std::uint8_t attribute() const { return attribute_; }
+
+ private:
+  friend struct PageSurface;
+  void Take(std::uint8_t c);
+  void PutChar(std::uint8_t c);
+  void LineFeed();
+
+  RowSink* sink_;
+  std::deque<console::Row> open_;  // the rows from first_open_ on
+  std::size_t first_open_ = 0;
+  int cursor_column_ = 1;
+  std::size_t cursor_row_ = 0;
+  std::uint8_t attribute_ = console::kStartAttribute;
+  // The start of a PipeCode seen so far: a bar, then a digit 0-2.
+  char held_[2] = {};
+  int held_count_ = 0;
+  bool ended_ = false;
+};
 
 // A blank: a space or 00h, which the screen shows as one.
 inline bool CellIsBlank(const console::Cell& cell) {
@@ -41,7 +74,7 @@ inline bool CellShowsSomething(const console::Cell& cell) {
 }
 // A row shows nothing: every cell blank on black.
 bool RowIsEmpty(const console::Row& row);
-// The number of rows up to the last one that shows something.
-std::size_t ShownRowCount(const Page& page);
+// A row has a glyph: a cell that is not blank, whatever its colours.
+bool RowHasGlyph(const console::Row& row);
 
 }  // namespace viewer

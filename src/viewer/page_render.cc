@@ -23,47 +23,6 @@ void AppendNumber(int n, std::string* out) {
   out->push_back(static_cast<char>('0' + n % 10));
 }
 
-// SGR the classic way: bright foregrounds as bold, which only a reset
-// turns off.
-class ClassicColours {
- public:
-  void Select(std::uint8_t attribute, std::string* out) {
-    const bool bold = (attribute & 0x08) != 0;
-    const int fg = console::ForegroundSgr(attribute & 0x07);
-    const int bg = console::BackgroundSgr((attribute >> 4) & 0x07);
-    if (!known_ || (bold_ && !bold)) {
-      out->append(bold ? "\x1b[0;1;" : "\x1b[0;");
-      AppendNumber(fg, out);
-      out->push_back(';');
-      AppendNumber(bg, out);
-      out->push_back('m');
-    } else if (bold != bold_ || fg != fg_ || bg != bg_) {
-      out->append("\x1b[");
-      bool first = true;
-      auto part = [&](int n) {
-        if (!first) out->push_back(';');
-        AppendNumber(n, out);
-        first = false;
-      };
-      if (bold && !bold_) part(1);
-      if (fg != fg_) part(fg);
-      if (bg != bg_) part(bg);
-      out->push_back('m');
-    }
-    known_ = true;
-    bold_ = bold;
-    fg_ = fg;
-    bg_ = bg;
-  }
-  void Forget() { known_ = false; }
-
- private:
-  bool known_ = false;
-  bool bold_ = false;
-  int fg_ = 0;
-  int bg_ = 0;
-};
-
 void AppendHtmlEscaped(char16_t code_point, std::string* out) {
   switch (code_point) {
     case '&':
@@ -158,71 +117,126 @@ bool ControlByteReplaced(std::uint8_t c) {
     case 0x1A:
     case 0x1B:
     case 0x7F:
+    case 0x90:  // DCS
+    case 0x9B:  // CSI
+    case 0x9C:  // ST
+    case 0x9D:  // OSC
       return true;
     default:
       return false;
   }
 }
 
-void RenderPageForTerminal(const Page& page, console::RenderOptions options, std::string* out) {
-  if (!options.colour) {
-    RenderPageText(page, out);
+void HeldRows::Hold(const console::Row& row) {
+  if (!runs_.empty() && runs_.back().first == row) {
+    ++runs_.back().second;
+  } else {
+    runs_.emplace_back(row, 1);
+  }
+}
+
+void TextRenderer::TakeRow(const console::Row& row) {
+  if (!RowHasGlyph(row)) {
+    held_.Hold(row);
     return;
   }
+  held_.Release([&](const console::Row& held) { console::AppendPlainRow(held, out_); });
+  console::AppendPlainRow(row, out_);
+}
+
+void TerminalRenderer::Show(const console::Row& row) {
   console::TerminalColours colours(true);
-  const std::size_t rows = ShownRowCount(page);
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (const console::Cell& cell : page.rows[r]) {
-      colours.Select(cell.attribute, out);
-      console::AppendGlyph(cell.character, out);
+  for (const console::Cell& cell : row) {
+    colours.Select(cell.attribute, out_);
+    console::AppendGlyph(cell.character, out_);
+  }
+  out_->append("\x1b[0m\n");
+}
+
+void TerminalRenderer::TakeRow(const console::Row& row) {
+  if (!options_.colour) {
+    text_.TakeRow(row);
+    return;
+  }
+  if (RowIsEmpty(row)) {
+    held_.Hold(row);
+    return;
+  }
+  held_.Release([&](const console::Row& held) { Show(held); });
+  Show(row);
+}
+
+void TerminalRenderer::End() {
+  text_.End();
+  held_.Drop();
+}
+
+void ClassicColours::Select(std::uint8_t attribute, std::string* out) {
+  const bool bold = (attribute & 0x08) != 0;
+  const int fg = console::ForegroundSgr(attribute & 0x07);
+  const int bg = console::BackgroundSgr((attribute >> 4) & 0x07);
+  if (!known_ || (bold_ && !bold)) {
+    out->append(bold ? "\x1b[0;1;" : "\x1b[0;");
+    AppendNumber(fg, out);
+    out->push_back(';');
+    AppendNumber(bg, out);
+    out->push_back('m');
+  } else if (bold != bold_ || fg != fg_ || bg != bg_) {
+    out->append("\x1b[");
+    bool first = true;
+    auto part = [&](int n) {
+      if (!first) out->push_back(';');
+      AppendNumber(n, out);
+      first = false;
+    };
+    if (bold && !bold_) part(1);
+    if (fg != fg_) part(fg);
+    if (bg != bg_) part(bg);
+    out->push_back('m');
+  }
+  known_ = true;
+  bold_ = bold;
+  fg_ = fg;
+  bg_ = bg;
+}
+
+void AnsiRenderer::Show(const console::Row& row) {
+  int cells = ShownCellCount(row);
+  // An empty row after a full one would leave an ECMA-48 terminal on the
+  // full row (its wrap is still pending) and a DOS one on the next.
+  if (after_full_row_ && cells == 0) cells = 1;
+  for (int c = 0; c < cells; ++c) {
+    colours_.Select(row[c].attribute, out_);
+    const std::uint8_t ch = row[c].character;
+    if (glyphs_ == AnsiGlyphs::kUtf8) {
+      console::AppendGlyph(ch, out_);
+    } else if (ch == 0x00) {
+      out_->push_back(' ');  // shows as a blank anyway
+    } else if (ControlByteReplaced(ch)) {
+      out_->push_back('?');
+    } else {
+      out_->push_back(static_cast<char>(ch));
     }
-    out->append("\x1b[0m\n");
-    colours.Forget();
+  }
+  after_full_row_ = cells == console::kColumns;
+  if (!after_full_row_) {
+    out_->append("\x1b[0m\r\n");
+    colours_.Forget();
   }
 }
 
-void RenderPageText(const Page& page, std::string* out) {
-  std::size_t rows = page.rows.size();
-  const auto has_glyph = [](const console::Row& row) {
-    for (const console::Cell& cell : row) {
-      if (!CellIsBlank(cell)) return true;
-    }
-    return false;
-  };
-  while (rows > 0 && !has_glyph(page.rows[rows - 1])) --rows;
-  for (std::size_t r = 0; r < rows; ++r) console::AppendPlainRow(page.rows[r], out);
+void AnsiRenderer::TakeRow(const console::Row& row) {
+  if (RowIsEmpty(row)) {
+    held_.Hold(row);
+    return;
+  }
+  held_.Release([&](const console::Row& held) { Show(held); });
+  Show(row);
 }
 
-void RenderPageAnsi(const Page& page, AnsiGlyphs glyphs, std::string* out) {
-  ClassicColours colours;
-  const std::size_t rows = ShownRowCount(page);
-  bool after_full_row = false;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const console::Row& row = page.rows[r];
-    int cells = ShownCellCount(row);
-    // An empty row after a full one would leave an ECMA-48 terminal on the
-    // full row (its wrap is still pending) and a DOS one on the next.
-    if (after_full_row && cells == 0) cells = 1;
-    for (int c = 0; c < cells; ++c) {
-      colours.Select(row[c].attribute, out);
-      const std::uint8_t ch = row[c].character;
-      if (glyphs == AnsiGlyphs::kUtf8) {
-        console::AppendGlyph(ch, out);
-      } else if (ch == 0x00) {
-        out->push_back(' ');  // shows as a blank anyway
-      } else if (ControlByteReplaced(ch)) {
-        out->push_back('?');
-      } else {
-        out->push_back(static_cast<char>(ch));
-      }
-    }
-    after_full_row = cells == console::kColumns;
-    if (!after_full_row) {
-      out->append("\x1b[0m\r\n");
-      colours.Forget();
-    }
-  }
-  if (after_full_row) out->append("\x1b[0m");
+void AnsiRenderer::End() {
+  held_.Drop();
+  if (after_full_row_) out_->append("\x1b[0m");
 }
 
 void AppendHtmlStart(std::string_view title, std::string* out) {
@@ -254,42 +268,55 @@ void AppendHtmlStart(std::string_view title, std::string* out) {
   out->append("</style>\n</head>\n<body>\n");
 }
 
-void AppendHtmlBlock(const Page& page, std::string* out) {
+HtmlBlockRenderer::HtmlBlockRenderer(std::string* out) : out_(out) {
   // The parser drops a line end right after <pre>, so an empty first row
   // needs one of its own.
-  out->append("<pre class=\"tnbul\">\n");
-  const std::size_t rows = ShownRowCount(page);
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (r > 0) out->push_back('\n');
-    const console::Row& row = page.rows[r];
-    const int cells = ShownCellCount(row);
-    int c = 0;
-    while (c < cells) {
-      const std::uint8_t attribute = row[c].attribute;
-      const int fg = attribute & 0x0F;
-      const int bg = (attribute >> 4) & 0x07;
-      const bool plain = fg == 7 && bg == 0;
-      if (!plain) {
-        out->append("<span class=\"");
-        if (fg != 7) {
-          out->push_back('f');
-          AppendNumber(fg, out);
-        }
-        if (bg != 0) {
-          if (fg != 7) out->push_back(' ');
-          out->push_back('b');
-          AppendNumber(bg, out);
-        }
-        out->append("\">");
+  out_->append("<pre class=\"tnbul\">\n");
+}
+
+void HtmlBlockRenderer::Show(const console::Row& row) {
+  if (!first_row_) out_->push_back('\n');
+  first_row_ = false;
+  const int cells = ShownCellCount(row);
+  int c = 0;
+  while (c < cells) {
+    const std::uint8_t attribute = row[c].attribute;
+    const int fg = attribute & 0x0F;
+    const int bg = (attribute >> 4) & 0x07;
+    const bool plain = fg == 7 && bg == 0;
+    if (!plain) {
+      out_->append("<span class=\"");
+      if (fg != 7) {
+        out_->push_back('f');
+        AppendNumber(fg, out_);
       }
-      // Blink is not shown, so only the colours end a run.
-      for (; c < cells && (row[c].attribute & 0x7F) == (attribute & 0x7F); ++c) {
-        AppendHtmlEscaped(console::Cp437Glyph(row[c].character), out);
+      if (bg != 0) {
+        if (fg != 7) out_->push_back(' ');
+        out_->push_back('b');
+        AppendNumber(bg, out_);
       }
-      if (!plain) out->append("</span>");
+      out_->append("\">");
     }
+    // Blink is not shown, so only the colours end a run.
+    for (; c < cells && (row[c].attribute & 0x7F) == (attribute & 0x7F); ++c) {
+      AppendHtmlEscaped(console::Cp437Glyph(row[c].character), out_);
+    }
+    if (!plain) out_->append("</span>");
   }
-  out->append("</pre>\n");
+}
+
+void HtmlBlockRenderer::TakeRow(const console::Row& row) {
+  if (RowIsEmpty(row)) {
+    held_.Hold(row);
+    return;
+  }
+  held_.Release([&](const console::Row& held) { Show(held); });
+  Show(row);
+}
+
+void HtmlBlockRenderer::End() {
+  held_.Drop();
+  out_->append("</pre>\n");
 }
 
 void AppendHtmlEnd(std::string* out) { out->append("</body>\n</html>\n"); }

@@ -1,17 +1,27 @@
 #include "viewer/view.h"
 
-#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "console/console.h"
+#include "platform/function_ref.h"
 #include "platform/host.h"
+#include "viewer/page.h"
 #include "viewer/page_render.h"
 #include "viewer/view_options.h"
 
 namespace viewer {
 namespace {
 
-constexpr std::size_t kReadPiece = 64 * 1024;
+// A piece read and laid out at a time; the forms' bytes for it (at most
+// about 25 per byte read, in HTML) are written before the next is read.
+constexpr std::size_t kReadPiece = 16 * 1024;
+
+// A name as messages give it.
+std::string ShownName(const std::string& name) {
+  return name == "-" ? "standard input" : PrintableName(name);
+}
 
 // Standard error gets "tnbul-view: " + message + "\n".
 void Complain(const std::string& message) {
@@ -20,48 +30,64 @@ void Complain(const std::string& message) {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// Reads a whole file (or standard input for "-"). Returns false after
-// complaining.
-bool ReadInput(const std::string& name, std::string* bytes) {
-  bytes->clear();
-  const bool from_stdin = name == "-";
-  const std::string shown = from_stdin ? "standard input" : name;
+// One input: a file held open, or standard input.
+struct Input {
+  std::string name;
+  bool from_stdin = false;
   platform::FileHandle handle = -1;
-  if (!from_stdin) {
-    const int error = platform::Files().OpenRead(name, &handle);
+  bool open = false;
+};
+
+bool OpenInput(const std::string& name, Input* input) {
+  input->name = name;
+  input->from_stdin = name == "-";
+  if (input->from_stdin) return true;
+  const int error = platform::Files().OpenRead(name, &input->handle);
+  if (error != 0) {
+    Complain(ShownName(name) + ": " + ErrnoText(error));
+    return false;
+  }
+  input->open = true;
+  return true;
+}
+
+void CloseInput(Input* input) {
+  // Closing a file that was only read cannot lose anything.
+  if (input->open) platform::Files().Close(input->handle);
+  input->open = false;
+}
+
+// Reads an input to its end in pieces, each laid out as it comes, and ends
+// the layout; false after complaining (a failed read, too large, too long).
+// What was laid out before a failure stays laid out.
+bool LayOutInput(Input* input, PageLayout* layout, platform::FunctionRef<void()> after_piece) {
+  const std::string shown = ShownName(input->name);
+  std::string piece(kReadPiece, '\0');
+  std::size_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    const int error = input->from_stdin
+                          ? platform::Proc().ReadStdin(piece.data(), piece.size(), &got)
+                          : platform::Files().Read(input->handle, piece.data(), piece.size(), &got);
     if (error != 0) {
       Complain(shown + ": " + ErrnoText(error));
       return false;
     }
-  }
-  std::string piece(kReadPiece, '\0');
-  int error = 0;
-  for (;;) {
-    std::size_t got = 0;
-    error = from_stdin ? platform::Proc().ReadStdin(piece.data(), piece.size(), &got)
-                       : platform::Files().Read(handle, piece.data(), piece.size(), &got);
-    if (error != 0 || got == 0) break;
-    if (bytes->size() + got > kMaxInputBytes) {
-      if (!from_stdin) platform::Files().Close(handle);
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxInputBytes) {
       Complain(shown + ": larger than 16 MiB, too large for a bulletin");
       return false;
     }
-    bytes->append(piece.data(), got);
+    layout->Write(std::string_view(piece.data(), got));
+    if (layout->RowCount() > kMaxPageRows) {
+      Complain(shown + ": more than 200000 rows, too long for a bulletin");
+      return false;
+    }
+    after_piece();
   }
-  // Closing a file that was only read cannot lose anything.
-  if (!from_stdin) platform::Files().Close(handle);
-  if (error != 0) {
-    Complain(shown + ": " + ErrnoText(error));
-    return false;
-  }
+  layout->Finish();
   return true;
-}
-
-// The most rows a text can lay out to: every line feed and every 80
-// characters add at most one to the console's 25.
-std::size_t MostRows(std::string_view text) {
-  return console::kRows + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
-         text.size() / console::kColumns;
 }
 
 std::string DefaultTitle(const std::vector<std::string>& files) {
@@ -73,38 +99,102 @@ std::string DefaultTitle(const std::vector<std::string>& files) {
   return title;
 }
 
-void RenderStream(const Page& page, Form form, console::RenderOptions terminal, std::string* out) {
+std::unique_ptr<PageRenderer> RendererFor(Form form, console::RenderOptions terminal,
+                                          std::string* out) {
   switch (form) {
     case Form::kShown:
-      RenderPageForTerminal(page, terminal, out);
-      return;
+      return std::make_unique<TerminalRenderer>(terminal, out);
     case Form::kAnsi:
-      RenderPageAnsi(page, AnsiGlyphs::kCp437, out);
-      return;
+      return std::make_unique<AnsiRenderer>(AnsiGlyphs::kCp437, out);
     case Form::kUtf8:
-      RenderPageAnsi(page, AnsiGlyphs::kUtf8, out);
-      return;
+      return std::make_unique<AnsiRenderer>(AnsiGlyphs::kUtf8, out);
     case Form::kText:
+      return std::make_unique<TextRenderer>(out);
     case Form::kHtml:
-      RenderPageText(page, out);
-      return;
+      return std::make_unique<HtmlBlockRenderer>(out);
   }
+  return nullptr;
+}
+
+// Shows the files in the form; returns the exit code.
+int ShowFiles(const ViewOptions& options, Form form, console::RenderOptions terminal) {
+  std::string out;
+  const auto flush = [&] {
+    platform::Proc().WriteStdout(out);
+    out.clear();
+  };
+  std::vector<Input> inputs(options.files.size());
+  int status = 0;
+  // An HTML page is begun only when every file opens: a page with a
+  // bulletin missing is worse than none. A file that fails later ends its
+  // block where it failed, and the exit code says so.
+  if (form == Form::kHtml) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (!OpenInput(options.files[i], &inputs[i])) status = 1;
+    }
+    if (status != 0) {
+      for (Input& input : inputs) CloseInput(&input);
+      return status;
+    }
+    AppendHtmlStart(options.title.value_or(DefaultTitle(options.files)), &out);
+  }
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    Input& input = inputs[i];
+    if (form != Form::kHtml && !OpenInput(options.files[i], &input)) {
+      status = 1;
+      continue;
+    }
+    const std::unique_ptr<PageRenderer> renderer = RendererFor(form, terminal, &out);
+    PageLayout layout(renderer.get());
+    if (!LayOutInput(&input, &layout, flush)) status = 1;
+    CloseInput(&input);
+    renderer->End();
+    flush();
+    if (platform::Proc().StdoutError() != 0) break;
+  }
+  if (form == Form::kHtml) {
+    AppendHtmlEnd(&out);
+    flush();
+  }
+  return status;
 }
 
 }  // namespace
 
-void LayOutBulletin(std::string_view bytes, Page* page) {
-  const std::size_t end = bytes.find('\x1a');
-  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-  StartPage(*page);
-  WritePipedOnPage(*page, bytes);
+std::string PrintableName(std::string_view name) {
+  std::string shown;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char b = byte(i);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) {
+      shown.push_back('?');
+    } else if (b == 0xC2 && i + 1 < name.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+      shown.push_back('?');  // a C1 control written in UTF-8
+      ++i;
+    } else if (b >= 0xC2 && b <= 0xF4) {
+      // A UTF-8 sequence is kept whole, so its continuation bytes
+      // (80h-BFh) are not taken for C1 controls.
+      std::size_t end = i + 1;
+      const std::size_t need = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      while (end < name.size() && end - i <= need && (byte(end) & 0xC0) == 0x80) ++end;
+      if (end - i == need + 1) {
+        shown.append(name.substr(i, need + 1));
+        i = end - 1;
+      } else {
+        shown.push_back(static_cast<char>(b));
+      }
+    } else {
+      shown.push_back(static_cast<char>(b));
+    }
+  }
+  return shown;
 }
 
 int RunViewer(const std::vector<std::string>& args) {
   ViewOptions options;
   std::string error;
   if (!ParseViewOptions(args, &options, &error)) {
-    Complain(error);
+    Complain(PrintableName(error));
     platform::Proc().WriteStderr("Try 'tnbul-view --help'.\n");
     return 2;
   }
@@ -119,40 +209,13 @@ int RunViewer(const std::vector<std::string>& args) {
     if (!choice.on_terminal) form = Form::kText;
     terminal.colour = choice.colour;
   }
-
   int status = 0;
-  std::string bytes;
-  std::string out;
-  Page page;
-  // An HTML page is written whole or not at all: a page with a bulletin
-  // missing is worse than none.
-  std::string html;
-  if (form == Form::kHtml) {
-    AppendHtmlStart(options.title.value_or(DefaultTitle(options.files)), &html);
-  }
-  for (const std::string& file : options.files) {
-    if (!ReadInput(file, &bytes)) {
-      status = 1;
-      continue;
-    }
-    if (MostRows(bytes) > kMaxPageRows) {
-      Complain((file == "-" ? std::string("standard input") : file) +
-               ": more than 200000 rows, too long for a bulletin");
-      status = 1;
-      continue;
-    }
-    LayOutBulletin(bytes, &page);
-    if (form == Form::kHtml) {
-      AppendHtmlBlock(page, &html);
-    } else {
-      out.clear();
-      RenderStream(page, form, terminal, &out);
-      platform::Proc().WriteStdout(out);
-    }
-  }
-  if (form == Form::kHtml && status == 0) {
-    AppendHtmlEnd(&html);
-    platform::Proc().WriteStdout(html);
+  try {
+    status = ShowFiles(options, form, terminal);
+  } catch (const std::bad_alloc&) {
+    // The message needs no memory of its own.
+    platform::Proc().WriteStderr("tnbul-view: out of memory\n");
+    return 1;
   }
   // A page cut short on a full disk is no page.
   const int write_error = platform::Proc().StdoutError();

@@ -7,24 +7,25 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/page.h"
-
 namespace viewer {
 
 // Input larger than this is refused: no bulletin comes near it, and it
 // keeps standard input from a never-ending source in bounds.
 constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
-// Pages longer than this are refused (each row holds 160 bytes).
+// A page of more rows than this is no bulletin: it is shown up to there
+// and refused.
 constexpr std::size_t kMaxPageRows = 200000;
 
-// Lays out a file's bytes as the console shows them, from a fresh console:
-// attribute 07h, PipeCodes applied, the console's character rules. The
-// text ends at the first 1Ah, as DOS text does.
-void LayOutBulletin(std::string_view bytes, Page* page);
+// A name as messages write it: control characters (C0, DEL, and C1 as a
+// byte or in UTF-8) as "?", so that a file name cannot set a terminal's
+// title or colours; UTF-8 and other bytes as they are.
+std::string PrintableName(std::string_view name);
 
 // Runs the viewer on the arguments after the program name, on the current
-// host; returns the exit code: 0, 1 when a file could not be shown, 2 for a
-// bad command line.
+// host; returns the exit code: 0, 1 when a file could not be shown (or was
+// shown only up to a failure) or memory ran out, 2 for a bad command line.
+// Each file is read, laid out and written a piece at a time, so memory does
+// not grow with its length.
 int RunViewer(const std::vector<std::string>& args);
 
 }  // namespace viewer

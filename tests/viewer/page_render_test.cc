@@ -10,35 +10,36 @@ namespace {
 
 using namespace std::string_literals;
 
-Page Laid(std::string_view text) {
-  Page page;
-  StartPage(page);
-  WritePipedOnPage(page, text);
-  return page;
+// Lays the text out onto a renderer and ends it; the text is written in
+// pieces of `piece` bytes, as the viewer reads a file.
+template <class Renderer, class... Options>
+std::string Rendered(std::string_view text, std::size_t piece, Options... options) {
+  std::string out;
+  Renderer renderer(options..., &out);
+  PageLayout layout(&renderer);
+  for (std::size_t i = 0; i < text.size(); i += piece) layout.Write(text.substr(i, piece));
+  layout.Finish();
+  renderer.End();
+  return out;
 }
 
 std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
+std::string NumberedLines(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i)
+    out += "|1" + std::to_string(i % 6) + "line " + std::to_string(i) + "\r\n";
+  return out;
+}
+
 std::string Terminal(std::string_view text, bool colour = true) {
-  std::string out;
-  RenderPageForTerminal(Laid(text), console::RenderOptions{colour}, &out);
-  return out;
+  return Rendered<TerminalRenderer>(text, 4096, console::RenderOptions{colour});
 }
-std::string Text(std::string_view text) {
-  std::string out;
-  RenderPageText(Laid(text), &out);
-  return out;
-}
+std::string Text(std::string_view text) { return Rendered<TextRenderer>(text, 4096); }
 std::string Ansi(std::string_view text, AnsiGlyphs glyphs = AnsiGlyphs::kCp437) {
-  std::string out;
-  RenderPageAnsi(Laid(text), glyphs, &out);
-  return out;
+  return Rendered<AnsiRenderer>(text, 4096, glyphs);
 }
-std::string HtmlBlock(std::string_view text) {
-  std::string out;
-  AppendHtmlBlock(Laid(text), &out);
-  return out;
-}
+std::string HtmlBlock(std::string_view text) { return Rendered<HtmlBlockRenderer>(text, 4096); }
 
 TEST(PageRenderTest, TerminalPaintsWholeRowsInTheConsolesColours) {
   EXPECT_EQ(Terminal(""), "");
@@ -62,6 +63,46 @@ TEST(PageRenderTest, TextCutsTrailingBlanksAndEmptyRows) {
   EXPECT_EQ(Text("a  \r\n\r\n b\r\n\r\n\r\n"), "a\n\n b\n");
   EXPECT_EQ(Text(std::string(100, 'x')), std::string(80, 'x') + "\n" + std::string(20, 'x') + "\n");
   EXPECT_EQ(Text("~PN01 |15~PC01}08\r\n"), "~PN01 ~PC01}08\n");  // templates as they stand
+}
+
+TEST(PageRenderTest, RowsThatShowNothingAreHeldAndDroppedAtTheEnd) {
+  struct Case {
+    std::string text;
+    std::size_t ansi_rows;  // rows that show something, up to the last
+    std::size_t text_rows;  // rows with a glyph, up to the last
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"one\r\n", 1, 1},
+      {"one\r\n\r\n\r\n", 1, 1},
+      {"\r\n\r\nthird\r\n", 3, 3},
+      {"a\r\n|17 \r\n", 2, 1},       // a blank on blue shows, but has no glyph
+      {"a\r\n|12\x00 \r\n"s, 1, 1},  // 00h is a blank; a foreground alone shows nothing
+      {NumberedLines(30) + std::string(3000, '\n') + "|09|16 x", 3031, 3031},
+      {NumberedLines(30) + std::string(3000, '\n'), 30, 30},
+  };
+  const auto count = [](const std::string& s, std::string_view end) {
+    std::size_t n = 0;
+    for (std::size_t at = s.find(end); at != std::string::npos; at = s.find(end, at + 1)) ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(count(Ansi(c.text), "\r\n"), c.ansi_rows) << c.text.substr(0, 40);
+    EXPECT_EQ(count(Text(c.text), "\n"), c.text_rows) << c.text.substr(0, 40);
+    EXPECT_EQ(count(Terminal(c.text), "\x1b[0m\n"), c.ansi_rows) << c.text.substr(0, 40);
+  }
+}
+
+TEST(PageRenderTest, EveryFormIsTheSameWhateverThePiecesTheTextComesIn) {
+  std::string text = NumberedLines(40) + "|17" + std::string(100, '\xdb') + "|16\r\n\r\n|12|2";
+  for (const std::size_t piece : {1, 2, 3, 7, 80}) {
+    EXPECT_EQ((Rendered<AnsiRenderer>(text, piece, AnsiGlyphs::kCp437)), Ansi(text)) << piece;
+    EXPECT_EQ((Rendered<TextRenderer>(text, piece)), Text(text)) << piece;
+    EXPECT_EQ((Rendered<TerminalRenderer>(text, piece, console::RenderOptions{true})),
+              Terminal(text))
+        << piece;
+    EXPECT_EQ((Rendered<HtmlBlockRenderer>(text, piece)), HtmlBlock(text)) << piece;
+  }
 }
 
 TEST(PageRenderTest, AnsiColoursTheClassicWay) {
@@ -91,16 +132,17 @@ TEST(PageRenderTest, AnsiColoursTheClassicWay) {
 }
 
 TEST(PageRenderTest, AnsiInCodePage437NeverCarriesAByteATerminalObeys) {
-  EXPECT_EQ(Ansi("\x1b[31m\x01\x0e\x11\x13\x1a\x7f\x09\x0b\x0c\x00\xb0\x9b"s),
-            "\x1b[0;37;40m?[31m\x01????????"
-            " \xb0\x9b\x1b[0m\r\n");
+  EXPECT_EQ(Ansi("\x1b[31m\x01\x0e\x11\x13\x7f\x09\x0b\x0c\x00\xb0\x9b\x9d\x90\x9c\x9a"s),
+            "\x1b[0;37;40m?[31m\x01???????"
+            " \xb0????\x9a\x1b[0m\r\n");
   // In UTF-8 every byte is its printable glyph.
   EXPECT_EQ(Ansi("\x1b\x01\x00\xff"s, AnsiGlyphs::kUtf8),
             "\x1b[0;37;40m\xe2\x86\x90\xe2\x98\xba \xc2\xa0\x1b[0m\r\n");
 }
 
 TEST(PageRenderTest, ControlBytesReplacedAreExactlyThoseTerminalsAndLinksActOn) {
-  const std::string replaced = "\x00\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x11\x13\x1a\x1b\x7f"s;
+  const std::string replaced =
+      "\x00\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x11\x13\x1a\x1b\x7f\x90\x9b\x9c\x9d"s;
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(ControlByteReplaced(static_cast<std::uint8_t>(c)),
               replaced.find(static_cast<char>(c)) != std::string::npos)

@@ -1,10 +1,12 @@
 // The page lays a text out exactly as the console does, with the rows the
-// console scrolls off kept instead of lost.
+// console scrolls off handed on instead of lost, whatever the pieces the
+// text comes in.
 #include "viewer/page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/pipe_writer.h"
@@ -24,6 +26,20 @@ std::string NumberedLines(int n, std::string_view line_end) {
   for (int i = 1; i <= n; ++i)
     out += "|1" + std::to_string(i % 6) + "line " + std::to_string(i) + std::string(line_end);
   return out;
+}
+
+// Keeps every row handed on.
+struct Collected : RowSink {
+  void TakeRow(const console::Row& row) override { rows.push_back(row); }
+  std::vector<console::Row> rows;
+};
+
+Collected LaidOut(std::string_view text) {
+  Collected page;
+  PageLayout layout(&page);
+  layout.Write(text);
+  layout.Finish();
+  return page;
 }
 
 struct LayoutCase {
@@ -56,22 +72,41 @@ TEST_P(PageMatchesConsoleTest, RowsAreTheScrolledOffRowsThenTheScreen) {
   const console::Screen& screen = console::TheScreen();
   ASSERT_LT(screen.scrolled_off.size(), console::kHistoryRows);
 
-  Page page;
-  StartPage(page);
-  WritePipedOnPage(page, text);
+  Collected page;
+  PageLayout layout(&page);
+  layout.Write(text);
+  layout.Finish();
+  const std::size_t cursor_row = layout.cursor_row();
+  const int cursor_column = layout.cursor_column();
+  EXPECT_EQ(layout.attribute(), screen.attribute);
 
   ASSERT_EQ(page.rows.size(),
             static_cast<std::size_t>(screen.scrolled_off.size() + console::kRows));
+  EXPECT_EQ(layout.RowCount(), page.rows.size());
   for (int i = 0; i < screen.scrolled_off.size(); ++i) {
     ASSERT_EQ(page.rows[i], screen.scrolled_off[i]) << "scrolled-off row " << i;
   }
   for (int r = 0; r < console::kRows; ++r) {
     ASSERT_EQ(page.rows[screen.scrolled_off.size() + r], screen.rows[r]) << "screen row " << r + 1;
   }
-  EXPECT_EQ(page.cursor_column, screen.cursor_column);
-  EXPECT_EQ(page.cursor_row,
+  EXPECT_EQ(cursor_column, screen.cursor_column);
+  EXPECT_EQ(cursor_row,
             static_cast<std::size_t>(screen.scrolled_off.size() + screen.cursor_row - 1));
-  EXPECT_EQ(page.attribute, screen.attribute);
+}
+
+// Read a piece at a time, a PipeCode may be cut anywhere: every cut gives
+// the rows of the whole text.
+TEST_P(PageMatchesConsoleTest, AnyCutIntoTwoPiecesLaysOutTheSame) {
+  const std::string& text = GetParam().text;
+  const std::vector<console::Row> whole = LaidOut(text).rows;
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    Collected page;
+    PageLayout layout(&page);
+    layout.Write(std::string_view(text).substr(0, cut));
+    layout.Write(std::string_view(text).substr(cut));
+    layout.Finish();
+    ASSERT_EQ(page.rows, whole) << "cut at " << cut;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,42 +120,44 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"LoneLineFeedsStaircase", "ab\ncd\nef\n"},
         LayoutCase{"CarriageReturnAndBackspaceOverwrite", "abcdef\rXY\b\bZ\x07!\r\n"},
         LayoutCase{"PipeCodesAndBars", "||07x|3|30|24|2y|12\r\n|"},
+        LayoutCase{"BarsBeforeTheEnd", "|1"}, LayoutCase{"BarDigitBar", "|2|1|11x|0a"},
         LayoutCase{"ControlGlyphs", std::string("\x01\x02\x1b[31m\x00\x7f\xff", 9) + "\r\n"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-TEST(PageTest, ShownRowsEndAtTheLastRowThatShowsSomething) {
-  using namespace std::string_literals;
-  struct Case {
-    std::string text;
-    std::size_t shown;
-  };
-  const Case cases[] = {
-      {"", 0},
-      {"one\r\n", 1},
-      {"one\r\n\r\n\r\n", 1},
-      {"\r\n\r\nthird\r\n", 3},
-      {"a\r\n|17 \r\n", 2},             // a blank on blue shows
-      {"a\r\n|12\x00 \r\n"s, 1},        // 00h is a blank; a foreground alone shows nothing
-      {NumberedLines(30, "\r\n"), 30},  // past the screen
-  };
-  for (const Case& c : cases) {
-    Page page;
-    StartPage(page);
-    WritePipedOnPage(page, c.text);
-    EXPECT_EQ(ShownRowCount(page), c.shown) << c.text;
-  }
+TEST(PageTest, TheTextEndsAtTheFirst1Ah) {
+  Collected page;
+  PageLayout layout(&page);
+  layout.Write("|1");
+  layout.Write("\x1a|12after the end");
+  layout.Write("\r\nmore");
+  layout.Finish();
+  EXPECT_EQ(page.rows, LaidOut("|1").rows);
+  EXPECT_EQ(page.rows[0][0], (console::Cell{'|', 0x07}));
+}
+
+TEST(PageTest, RowsTheCursorLeftAreHandedOnAtOnce) {
+  Collected page;
+  PageLayout layout(&page);
+  layout.Write(NumberedLines(100, "\r\n"));
+  // Only the cursor's row is open; the 100 above it are final.
+  EXPECT_EQ(page.rows.size(), 100u);
+  EXPECT_EQ(layout.RowCount(), 101u);
+  layout.Finish();
+  EXPECT_EQ(page.rows.size(), 101u);
 }
 
 TEST(PageTest, GrowsPastTheScreenBlankInTheCurrentAttribute) {
-  Page page;
-  StartPage(page);
-  WritePipedOnPage(page, NumberedLines(25, "\r\n") + "|20");
-  ASSERT_EQ(page.rows.size(), 26u);                         // the 25th line end brings in row 26
-  EXPECT_EQ(page.rows[25][0], (console::Cell{' ', 0x0B}));  // |11 of line 25
-  WritePipedOnPage(page, "\n");
+  Collected page;
+  PageLayout layout(&page);
+  layout.Write(NumberedLines(25, "\r\n") + "|20");
+  EXPECT_EQ(layout.RowCount(), 26u);  // the 25th line end brings in row 26
+  layout.Write("\n");
+  EXPECT_EQ(layout.RowCount(), 27u);
+  EXPECT_EQ(layout.cursor_row(), 26u);
+  layout.Finish();
   ASSERT_EQ(page.rows.size(), 27u);
+  EXPECT_EQ(page.rows[25][0], (console::Cell{' ', 0x0B}));  // |11 of line 25
   EXPECT_EQ(page.rows[26][79], (console::Cell{' ', 0x4B}));
-  EXPECT_EQ(page.cursor_row, 26u);
 }
 
 }  // namespace

@@ -160,16 +160,65 @@ TEST_F(ViewTest, ReadFailuresAndOversizedInputAreRefused) {
 
   host.process.stderr_bytes.clear();
   host.process.stdin_error = 0;
-  host.process.stdin_bytes = std::string(kMaxInputBytes + 1, 'x');
+  host.process.stdin_bytes = std::string(kMaxInputBytes + 1, '\r');  // no rows at all
   host.process.stdin_piece = 1 << 20;
   EXPECT_EQ(Run({"-"}), 1);
   EXPECT_EQ(Err(), "tnbul-view: standard input: larger than 16 MiB, too large for a bulletin\n");
 
-  host.process.stderr_bytes.clear();
-  host.files.AddFile("/b/TALL.TXT", std::string(kMaxPageRows, '\n'));
-  EXPECT_EQ(Run({"/b/TALL.TXT"}), 1);
-  EXPECT_EQ(Err(), "tnbul-view: /b/TALL.TXT: more than 200000 rows, too long for a bulletin\n");
   EXPECT_EQ(Out(), "");
+}
+
+TEST_F(ViewTest, RowsAreCountedExactly) {
+  // 195,000 lines of 40 characters are 195,001 rows (the last one empty).
+  std::string lines;
+  for (int i = 0; i < 195000; ++i) lines += std::string(40, 'x') + "\r\n";
+  host.files.AddFile("/b/LONG.TXT", lines);
+  EXPECT_EQ(Run({"--text", "/b/LONG.TXT"}), 0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Out().size(), 195000u * 41);
+
+  // kMaxPageRows rows are a bulletin; one more is not, and the file is
+  // shown up to there.
+  host.process.stdout_bytes.clear();
+  host.files.AddFile("/b/FULL.TXT", std::string(kMaxPageRows - 1, '\n') + "x");
+  EXPECT_EQ(Run({"--text", "/b/FULL.TXT"}), 0);
+  EXPECT_EQ(Out(), std::string(kMaxPageRows - 1, '\n') + "x\n");
+  host.process.stdout_bytes.clear();
+  host.files.AddFile("/b/TALL.TXT", std::string(kMaxPageRows, '\n') + "x");
+  EXPECT_EQ(Run({"--text", "/b/TALL.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: /b/TALL.TXT: more than 200000 rows, too long for a bulletin\n");
+  EXPECT_EQ(Out(), "");  // the rows before it show nothing
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+}
+
+TEST(PrintableNameTest, ControlCharactersBecomeQuestionMarks) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"TOPPOST.TXT", "TOPPOST.TXT"},
+      {"\x1b]0;PWNED\x07.TXT", "?]0;PWNED?.TXT"},
+      {"a\tb\nc\x7f", "a?b?c?"},
+      {"\x9b"
+       "31m \x9d\x90\x9c",
+       "?31m ???"},  // C1 as bytes (an 8-bit terminal)
+      {"\xc2\x9b"
+       "31m\xc2\x85",
+       "?31m?"},  // C1 in UTF-8
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\xe9t\xe9 \xc3", "\xe9t\xe9 \xc3"},  // not UTF-8, but nothing a terminal obeys
+      {"\xe2\x9b", "\xe2?"},                 // a sequence cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << c.name;
+}
+
+TEST_F(ViewTest, MessagesShowNamesPrintably) {
+  EXPECT_EQ(Run({"--text", "/b/\x1b]0;PWNED\x07.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: /b/?]0;PWNED?.TXT: No such file or directory\n");
+  host.process.stderr_bytes.clear();
+  EXPECT_EQ(Run({"--\x1b[2J"}), 2);
+  EXPECT_EQ(Err(), "tnbul-view: unknown option --?[2J\nTry 'tnbul-view --help'.\n");
 }
 
 TEST_F(ViewTest, HtmlIsOnePageWithABlockPerFile) {
@@ -195,6 +244,18 @@ TEST_F(ViewTest, HtmlIsNotWrittenWhenAFileIsMissing) {
   EXPECT_EQ(Run({"--html", "/b/ONE.TXT", "/b/MISSING.TXT"}), 1);
   EXPECT_EQ(Out(), "");
   EXPECT_EQ(Err(), "tnbul-view: /b/MISSING.TXT: No such file or directory\n");
+}
+
+TEST_F(ViewTest, HtmlOfAFileThatFailsPartWayIsAClosedPageAndExitOne) {
+  host.files.AddFile("/b/ONE.TXT", "one\r\n");
+  host.files.AddFile("/b/BAD.TXT", std::string(40000, 'x'));
+  host.files.FailNth(fakes::FakeFileSystem::Op::kRead, 4, EIO);  // BAD.TXT's second piece
+  EXPECT_EQ(Run({"--html", "/b/ONE.TXT", "/b/BAD.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: /b/BAD.TXT: Input/output error\n");
+  EXPECT_NE(Out().find("<pre class=\"tnbul\">\none</pre>\n<pre class=\"tnbul\">\nxxx"),
+            std::string::npos);
+  EXPECT_EQ(Out().substr(Out().size() - 23), "</pre>\n</body>\n</html>\n");
+  EXPECT_EQ(host.files.OpenHandles(), 0);
 }
 
 TEST_F(ViewTest, AFailedWriteOfTheOutputIsReported) {
