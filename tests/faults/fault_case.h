@@ -31,6 +31,7 @@ struct FaultCase {
   // Added to the run's environment; "{workspace}" stands for its directory.
   std::vector<std::string> env = {};
   std::string limits = "";  // a shell command before the run, such as "ulimit -n 5"
+  std::vector<ResourceLimit> resource_limits = {};  // set exactly on the program
 };
 
 // The bulletins of a run on the unspoiled workspace, taken once.
@@ -94,7 +95,8 @@ inline RunResult RunFaultCase(const FaultCase& fault) {
     if (std::size_t at = variable.find(placeholder); at != std::string::npos)
       variable.replace(at, placeholder.size(), workspace.dir());
   }
-  const RunResult result = workspace.Run({"RUN.CFG"}, fault.as_nobody, env, fault.limits);
+  const RunResult result = workspace.Run({"RUN.CFG"}, fault.as_nobody, env, fault.limits, nullptr,
+                                         fault.resource_limits);
   EXPECT_FALSE(result.timed_out);
   if (result.timed_out) return result;
   EXPECT_EQ(result.signal, 0);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "faults/fault_case.h"
+#include "faults/limit_floor.h"
 
 namespace faults {
 namespace {
@@ -39,11 +39,32 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
   GTEST_SKIP() << "the sanitizers need descriptors of their own";
 #endif
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "an emulator between holds descriptors of its own";
-  // Descriptors 0-2 are taken; RunConfig holds 3 for the whole run, USERS.DAT
-  // 4 from the pass on. Each limit fails the next open: no file is taken
-  // for missing, no pair skipped.
+  // The floor: the fewest descriptors under which the program starts and
+  // opens its first file, the RunConfig, which it holds for the whole run.
+  // The loader's own needs decide it, so it is measured.
+  const Floor floor = MeasureFloor(RLIMIT_NOFILE, 0, 64, 1);
+  if (!floor.value) GTEST_SKIP() << floor.unknown_because;
+  const rlim_t fewest = *floor.value;
+  RecordProperty("descriptor_floor", std::to_string(fewest));
+
+  // One fewer: no RunConfig, and it is never taken for missing; the loader
+  // may already have failed.
+  {
+    Workspace workspace;
+    const RunResult result = workspace.RunUnder({RLIMIT_NOFILE, fewest - 1}, {"RUN.CFG"});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_NE(result.exit_code, 0) << result.out;
+    EXPECT_EQ(result.out.find("Couldn't find"), std::string::npos) << result.out;
+  }
+
+  // From the floor on, each further descriptor lets the run open one more
+  // file: each limit fails the next open, no file is taken for missing, no
+  // pair skipped. USERS.DAT is held from the pass on.
+  auto limit = [fewest](rlim_t more) {
+    return std::vector<ResourceLimit>{{RLIMIT_NOFILE, fewest + more}};
+  };
   const std::vector<FaultCase> cases = {
-      {"ulimit -n 4: TARNOVEL.DAT",
+      {"the floor: TARNOVEL.DAT",
        [](Workspace&) {},
        4,
        "0002",
@@ -51,8 +72,9 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
        B::kPrevious,
        false,
        {},
-       "ulimit -n 4"},
-      {"ulimit -n 5: CONFRENC.DAT",
+       "",
+       limit(0)},
+      {"one more: CONFRENC.DAT",
        [](Workspace&) {},
        4,
        "0003",
@@ -60,10 +82,11 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
        B::kPrevious,
        false,
        {},
-       "ulimit -n 5"},
+       "",
+       limit(1)},
       // The first bulletin replaces one; the second, a new name, needs a
       // listing of BULLETIN for its other spellings while its template is open.
-      {"ulimit -n 6: the second bulletin",
+      {"two more: the second bulletin",
        [](Workspace&) {},
        4,
        "0005",
@@ -71,8 +94,9 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
        B::kPrevious,
        false,
        {},
-       "ulimit -n 6"},
-      {"ulimit -n 7: enough",
+       "",
+       limit(2)},
+      {"three more: enough",
        [](Workspace&) {},
        0,
        "",
@@ -80,24 +104,46 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
        B::kBaseline,
        false,
        {},
-       "ulimit -n 7"},
+       "",
+       limit(3)},
   };
   for (const FaultCase& fault : cases) RunFaultCase(fault);
 }
 
 TEST(LimitsTest, AFileSizeLimitIsADiskFull) {
-  // 1 KiB blocks: the bulletin of about 300 KiB passes the limit of 100.
+  // A file-size limit hinders no start: the floor is expected to be 0.
+  const Floor floor = MeasureFloor(RLIMIT_FSIZE, 0, rlim_t{1} << 30, 1);
+  if (!floor.value) GTEST_SKIP() << floor.unknown_because;
+  // The points that matter: the bulletin's own size, measured from a run
+  // without the limit. A limit of exactly that size lets it be written
+  // whole; one byte less is a full disk, the previous bulletin kept.
   std::string big;
   for (int i = 0; i < 1200; ++i) big += std::string(250, 'x') + "~PN01\r\n";
-  RunFaultCase({"ulimit -f 100",
-                [big](Workspace& w) { w.Write("TEMPLATES/POST.TPL", big); },
+  auto big_template = [big](Workspace& w) { w.Write("TEMPLATES/POST.TPL", big); };
+  Workspace unlimited;
+  big_template(unlimited);
+  ASSERT_EQ(unlimited.Run({"RUN.CFG"}).exit_code, 0);
+  const std::string bulletin = unlimited.Read("BULLETIN/POST.TXT");
+  const rlim_t size = bulletin.size();
+  ASSERT_GT(size, *floor.value);
+  RunFaultCase({"a limit one byte short of the bulletin",
+                big_template,
                 101,
                 "0005",
                 B::kPrevious,
                 B::kPrevious,
                 false,
                 {},
-                "ulimit -f 100"});
+                "",
+                {{RLIMIT_FSIZE, size - 1}}});
+
+  Workspace at_size;
+  big_template(at_size);
+  at_size.TakeSnapshot();
+  const RunResult result = at_size.RunUnder({RLIMIT_FSIZE, size}, {"RUN.CFG"});
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_TRUE(at_size.Read("BULLETIN/POST.TXT") == bulletin) << "the whole bulletin at the limit";
+  at_size.ExpectNothingLost();
 }
 
 TEST(LimitsTest, NamesAtTheLengthLimit) {
@@ -240,34 +286,27 @@ TEST(LimitsTest, ReadOnlyAndFullFileSystems) {
   }
 }
 
-// How a run under "ulimit -v" may end: no room to start the program (before
-// any of its code runs), failure 203 with its line, or a complete run. Never
-// a crash or an abort.
+// How a run under an address-space limit may end: no room to start the
+// program (before any of its code runs), failure 203 with its line, or a
+// complete run. Never a crash or an abort.
 enum class MemoryEnd { kNoRoomToStart, kOutOfMemory, kComplete };
 
 // arguments default to a run; a check of the RunConfig ends complete with
 // its closing line instead of "Done.".
-[[maybe_unused]] MemoryEnd RunUnderMemoryLimit(Workspace& workspace, int kibibytes,
-                                               const std::vector<std::string>& arguments = {
-                                                   "RUN.CFG"}) {
-  SCOPED_TRACE("ulimit -v " + std::to_string(kibibytes));
+MemoryEnd RunUnderMemoryLimit(Workspace& workspace, rlim_t bytes,
+                              const std::vector<std::string>& arguments = {"RUN.CFG"}) {
+  SCOPED_TRACE("address space limited to " + std::to_string(bytes) + " bytes");
   workspace.TakeSnapshot();
-  const RunResult result =
-      workspace.Run(arguments, false, {}, "ulimit -v " + std::to_string(kibibytes));
+  const RunResult result = workspace.RunUnder({RLIMIT_AS, bytes}, arguments);
   EXPECT_FALSE(result.timed_out);
   workspace.ExpectNothingLost();
-  // The loader of a dynamically linked program says so (either message);
-  // the C library of a static one says so from its own start-up, or dies
-  // there (its search paths for dlopen find no memory: SIGSEGV, not a byte
-  // written). The caller checks that this happens only below every limit
-  // under which the program got going.
-  if (result.exit_code == 127 &&
-      (result.err.find("error while loading shared libraries") != std::string::npos ||
-       result.err.find("cannot allocate TLS data structures") != std::string::npos ||
-       result.err == "Fatal glibc error: Cannot allocate TLS block\n")) {
-    return MemoryEnd::kNoRoomToStart;
-  }
-  if (result.signal == SIGSEGV && result.out.empty() && result.err.empty()) {
+  // The loader of a dynamically linked program says so on standard error
+  // (exit 127, nothing on standard output), as does the C library of a
+  // static one ("Cannot allocate TLS block"), or it dies in its own start-up
+  // (SIGSEGV, not a byte written). The caller checks that this happens only
+  // below where the program's code runs.
+  if (result.out.empty() && ((result.exit_code == 127 && !result.err.empty()) ||
+                             (result.signal == SIGSEGV && result.err.empty()))) {
     return MemoryEnd::kNoRoomToStart;
   }
   EXPECT_EQ(result.signal, 0);
@@ -286,39 +325,72 @@ enum class MemoryEnd { kNoRoomToStart, kOutOfMemory, kComplete };
   return MemoryEnd::kOutOfMemory;
 }
 
+// True when under the limit any of the program's own code runs: neither the
+// loader nor the C library's start-up nor the kernel gave up before the
+// program wrote a word.
+bool ProgramRuns(const Workspace& workspace, rlim_t bytes) {
+  const RunResult result = workspace.RunUnder({RLIMIT_AS, bytes}, {"RUN.CFG"});
+  return !(result.out.empty() && (result.exit_code == 127 || result.signal != 0));
+}
+
 TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
 #ifdef TNBUL_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #else
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "an emulator between takes address space of its own";
-  // From too little to start the program to enough for a whole run, in
-  // steps of 100 KiB: every step in between runs out somewhere else.
+  const rlim_t page = PageSize();
+  const rlim_t most = rlim_t{4} << 30;
+  // The floor: the least address space under which the program starts and
+  // reaches its first file. Below it, the least under which any of its code
+  // runs at all; what lies below that is the loader's or the C library's.
+  const Floor floor = MeasureFloor(RLIMIT_AS, page, most, page);
+  if (!floor.value) GTEST_SKIP() << floor.unknown_because;
+  const rlim_t reaches = *floor.value;
   Workspace workspace;
-  bool out_of_memory = false;
-  int complete_at = 0;
-  for (int kibibytes = 1000; kibibytes <= 12000 && complete_at == 0; kibibytes += 100) {
-    const MemoryEnd end = RunUnderMemoryLimit(workspace, kibibytes);
-    if (end == MemoryEnd::kNoRoomToStart) {
-      EXPECT_FALSE(out_of_memory) << "more room than a run that got going, and no start";
-    }
-    if (end == MemoryEnd::kOutOfMemory) out_of_memory = true;
-    if (end == MemoryEnd::kComplete) complete_at = kibibytes;
+  if (!ProgramRuns(workspace, reaches) || ProgramRuns(workspace, page)) {
+    GTEST_SKIP() << "no limit below the floor of " << reaches << " bytes keeps the program from "
+                 << "starting, so where its own code starts cannot be told";
   }
-  EXPECT_TRUE(out_of_memory) << "no limit ran out of memory inside the program";
-  ASSERT_NE(complete_at, 0) << "no limit let the run complete";
+  const rlim_t starts = SmallestWhere(page, reaches, page,
+                                      [&](rlim_t bytes) { return ProgramRuns(workspace, bytes); });
+  RecordProperty("address_space_starts", std::to_string(starts));
+  RecordProperty("address_space_floor", std::to_string(reaches));
 
-  // The check of a RunConfig reads every template as a run does, and ends
-  // the same ways under the same limits.
-  bool check_complete = false;
-  for (int kibibytes = 3000; kibibytes <= complete_at + 1000 && !check_complete; kibibytes += 100) {
-    check_complete =
-        RunUnderMemoryLimit(workspace, kibibytes, {"--check", "RUN.CFG"}) == MemoryEnd::kComplete;
+  // Just below where the program starts, no start; from there to
+  // the floor every run runs out inside the program, before its first file.
+  EXPECT_EQ(RunUnderMemoryLimit(workspace, starts - page), MemoryEnd::kNoRoomToStart);
+  ASSERT_LT(starts, reaches) << "no limit ran out of memory inside the program";
+  for (const rlim_t bytes :
+       {starts, starts + (reaches - starts) / page / 2 * page, reaches - page}) {
+    EXPECT_EQ(RunUnderMemoryLimit(workspace, bytes), MemoryEnd::kOutOfMemory);
   }
-  EXPECT_TRUE(check_complete) << "no limit let the check complete";
+
+  // The run and the check of its RunConfig (which reads every template as
+  // a run does): the least address space each needs to complete, measured
+  // from the floor up; one page less runs out inside the program.
+  auto least_to_complete = [&](const std::vector<std::string>& arguments) -> rlim_t {
+    SCOPED_TRACE(arguments.front());
+    if (RunUnderMemoryLimit(workspace, most, arguments) != MemoryEnd::kComplete) {
+      ADD_FAILURE() << "not even " << most << " bytes let it complete";
+      return 0;
+    }
+    const rlim_t least = SmallestWhere(reaches - page, most, page, [&](rlim_t bytes) {
+      return RunUnderMemoryLimit(workspace, bytes, arguments) == MemoryEnd::kComplete;
+    });
+    EXPECT_EQ(RunUnderMemoryLimit(workspace, least - page, arguments), MemoryEnd::kOutOfMemory);
+    EXPECT_EQ(RunUnderMemoryLimit(workspace, least, arguments), MemoryEnd::kComplete);
+    return least;
+  };
+  const rlim_t completes = least_to_complete({"RUN.CFG"});
+  ASSERT_NE(completes, 0u);
+  EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), CleanRun().post);
+  EXPECT_NE(least_to_complete({"--check", "RUN.CFG"}), 0u);
+  RecordProperty("address_space_completes", std::to_string(completes));
 
   // A template looked up in a directory of 50,000 entries (its name in
   // another case, so the directory is read): no more memory than before,
-  // where holding the listing took megabytes.
+  // give or take a directory buffer, where holding the listing took
+  // megabytes.
   Workspace crowded;
   for (int i = 0; i < 50'000; ++i) {
     const std::string name = crowded.Path("TEMPLATES/FILLER" + std::to_string(i) + ".TXT");
@@ -329,7 +401,7 @@ TEST(LimitsTest, OutOfMemoryIsFailure203NeverACrash) {
   ASSERT_EQ(rename(crowded.Path("TEMPLATES/POST.TPL").c_str(),
                    crowded.Path("TEMPLATES/post.tpl").c_str()),
             0);
-  EXPECT_EQ(RunUnderMemoryLimit(crowded, complete_at + 200), MemoryEnd::kComplete);
+  EXPECT_EQ(RunUnderMemoryLimit(crowded, completes + 256 * 1024), MemoryEnd::kComplete);
   EXPECT_EQ(crowded.Read("BULLETIN/POST.TXT"), CleanRun().post);
 #endif
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -68,6 +69,14 @@ inline constexpr char kPostTemplate[] = "Top posters\r\n~PN01}20 ~PP01\r\n~PN02}
 inline constexpr char kCallTemplate[] = "~CN01 ~CC01\r\n";
 inline constexpr char kPreviousPost[] = "previous post bulletin\r\n";
 
+// A resource limit the child sets on itself just before it starts the
+// program: exact, whatever the shell's units (dash counts ulimit -f in
+// 512-byte blocks, bash in KiB).
+struct ResourceLimit {
+  int resource;  // RLIMIT_AS, RLIMIT_NOFILE, RLIMIT_FSIZE
+  rlim_t value;  // bytes, or a number of descriptors
+};
+
 struct RunResult {
   int exit_code = -1;  // -1 when the process did not exit normally
   int signal = 0;      // the signal that ended it, if any
@@ -111,9 +120,15 @@ class Workspace {
   // so tnbul writes its screen as a transcript when it stops.
   // extra_env adds variables ("NAME=value"); limits, when not empty, is a
   // shell command run first in the same process ("ulimit -n 5").
+  // resource_limits are set on the program itself, exactly (setrlimit).
   RunResult Run(const std::vector<std::string>& arguments, bool as_nobody = false,
                 const std::vector<std::string>& extra_env = {}, const std::string& limits = "",
-                const std::function<void(pid_t)>& while_running = nullptr) const;
+                const std::function<void(pid_t)>& while_running = nullptr,
+                const std::vector<ResourceLimit>& resource_limits = {}) const;
+  // A run under one resource limit.
+  RunResult RunUnder(const ResourceLimit& limit, const std::vector<std::string>& arguments) const {
+    return Run(arguments, false, {}, "", nullptr, {limit});
+  }
 
  private:
   struct Entry {
@@ -140,7 +155,8 @@ inline bool CanRunAsNobody() { return geteuid() == 0 && access(kSetpriv, X_OK) =
 inline RunResult RunProcess(const std::vector<std::string>& argv,
                             const std::vector<std::string>& env, const std::string& cwd,
                             int timeout_seconds,
-                            const std::function<void(pid_t)>& while_running = nullptr) {
+                            const std::function<void(pid_t)>& while_running = nullptr,
+                            const std::vector<ResourceLimit>& limits = {}) {
   RunResult result;
   int out_pipe[2];
   int err_pipe[2];
@@ -162,8 +178,16 @@ inline RunResult RunProcess(const std::vector<std::string>& argv,
       _exit(126);
     }
     // Only 0, 1 and 2 go to the program (not even what the test runner
-    // left open): a run under "ulimit -n" must find every other one free.
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    // left open): a run under a descriptor limit must find every other one free.
+    if (close_range(3, ~0U, 0) != 0) {
+      for (int fd = 3; fd < 65536; ++fd) close(fd);
+    }
+    for (const ResourceLimit& limit : limits) {
+      struct rlimit value;
+      if (getrlimit(limit.resource, &value) != 0) _exit(126);
+      value.rlim_cur = limit.value;
+      if (setrlimit(limit.resource, &value) != 0) _exit(126);
+    }
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
@@ -370,7 +394,8 @@ inline void Workspace::GiveToNobody() const {
 inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool as_nobody,
                                 const std::vector<std::string>& extra_env,
                                 const std::string& limits,
-                                const std::function<void(pid_t)>& while_running) const {
+                                const std::function<void(pid_t)>& while_running,
+                                const std::vector<ResourceLimit>& resource_limits) const {
   std::vector<std::string> argv;
   if (as_nobody) {
     argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -382,7 +407,7 @@ inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool 
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + dir_ + "/BOARD"};
   env.insert(env.end(), extra_env.begin(), extra_env.end());
-  return RunProcess(argv, env, dir_, 30, while_running);
+  return RunProcess(argv, env, dir_, 30, while_running, resource_limits);
 }
 
 }  // namespace faults

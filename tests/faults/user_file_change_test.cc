@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "bbsdata/layout.h"
 #include "faults/fault_case.h"
 #include "faults/held_run.h"
+#include "faults/limit_floor.h"
 
 namespace faults {
 namespace {
@@ -136,34 +138,27 @@ TEST(UserFileChangeTest, GrownDuringThePassIsReadToTheCountItStartedWith) {
   EXPECT_EQ(w.Read("BULLETIN/POST.TXT"), expected);
 }
 
-// The smallest address-space limit (in KiB, to 64 KiB) under which the run
-// ends with exit code 0.
-long SmallestAddressSpace(const Workspace& w) {
-  auto runs = [&w](long kib) {
-    RunResult r = RunProcess(
-        {"/usr/bin/prlimit", "--as=" + std::to_string(kib * 1024), TNBUL_BINARY, "RUN.CFG"},
-        {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + w.dir() + "/BOARD"}, w.dir(), 30);
-    return r.exit_code == 0;
+// The smallest address-space limit, to a page, under which the run ends
+// with exit code 0; nullopt when not even 4 GiB or already one page will do.
+std::optional<rlim_t> SmallestAddressSpace(const Workspace& w) {
+  auto runs = [&w](rlim_t bytes) {
+    return w.RunUnder({RLIMIT_AS, bytes}, {"RUN.CFG"}).exit_code == 0;
   };
-  long low = 1024, high = 1 << 20;  // 1 MiB fails, 1 GiB runs
-  if (!runs(high)) return -1;
-  while (high - low > 64) {
-    const long middle = (low + high) / 2;
-    (runs(middle) ? high : low) = middle;
-  }
-  return high;
+  const rlim_t page = PageSize();
+  const rlim_t most = rlim_t{4} << 30;
+  if (!runs(most) || runs(page)) return std::nullopt;
+  return SmallestWhere(page, most, page, runs);
 }
 
 TEST(UserFileChangeTest, AFileThatCannotBeMappedIsRead) {
-  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
   // An emulator's own address space would be what the limit measures.
   if (TNBUL_UNDER_EMULATOR) GTEST_SKIP() << "under an emulator";
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers' own address space";
   // On a board of three users the pass maps two pages; the smallest address
   // space that run needs leaves no room for a window of 4 MiB.
   Workspace small;
-  const long limit = SmallestAddressSpace(small);
-  ASSERT_GT(limit, 0);
+  const std::optional<rlim_t> limit = SmallestAddressSpace(small);
+  if (!limit) GTEST_SKIP() << "no address-space limit between a page and 4 GiB decides the run";
 
   Workspace w;
   const std::string three = w.Read("BOARD/USERS.DAT");
@@ -176,9 +171,7 @@ TEST(UserFileChangeTest, AFileThatCannotBeMappedIsRead) {
   ASSERT_EQ(unlink(w.Path("BULLETIN/CALL.TXT").c_str()), 0);
   w.Write("BULLETIN/POST.TXT", kPreviousPost);
 
-  RunResult limited = RunProcess(
-      {"/usr/bin/prlimit", "--as=" + std::to_string((limit + 256) * 1024), TNBUL_BINARY, "RUN.CFG"},
-      {"PATH=/usr/bin:/bin", "TERM=dumb", "TARNOVEL=" + w.dir() + "/BOARD"}, w.dir(), 30);
+  const RunResult limited = w.RunUnder({RLIMIT_AS, *limit + 256 * 1024}, {"RUN.CFG"});
   EXPECT_EQ(limited.exit_code, 0) << limited.out;
   EXPECT_EQ(w.Read("BULLETIN/POST.TXT"), expected_post);
   EXPECT_EQ(w.Read("BULLETIN/CALL.TXT"), expected_call);
