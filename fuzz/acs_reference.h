@@ -1,9 +1,8 @@
 // A straightforward reading of the condition language, for the fuzz target
 // to hold the compiled evaluation against: texts are cut and tested as
 // strings, one step of the rules at a time, with nothing made ready
-// beforehand. Conference conditions follow the same rule as the program:
-// within one evaluation a conference is evaluated once and its answer
-// kept, and one met again while it is being evaluated is false.
+// beforehand. Every conference condition is evaluated afresh, keeping
+// nothing; one met again while it is being evaluated is false.
 #pragma once
 
 #include <array>
@@ -24,19 +23,18 @@ namespace fuzz {
 
 // A reading of CONFRENC.DAT that stops the run (short file).
 struct ReferenceStop {};
+// More conference evaluations than the budget allows: a cycle-rich board
+// whose literal reading is too long for one fuzz input.
+struct ReferenceTooLong {};
 
 class ReferenceAcs {
  public:
   // conference_file: the file's bytes, or nullopt when there is none.
-  explicit ReferenceAcs(std::optional<std::string_view> conference_file) : file_(conference_file) {}
+  // budget: conference evaluations left, shared by the readings of one input.
+  ReferenceAcs(std::optional<std::string_view> conference_file, long* budget)
+      : file_(conference_file), budget_(budget) {}
 
   bool AcsOk(std::string_view s) {
-    const bool outermost = depth_++ == 0;
-    if (outermost) states_.fill(kUnknown);
-    struct Leave {
-      int& depth;
-      ~Leave() { --depth; }
-    } leave{depth_};
     std::string w;
     for (char c : s) {
       if (c == ' ') continue;
@@ -48,8 +46,6 @@ class ReferenceAcs {
   }
 
  private:
-  enum State : std::uint8_t { kUnknown, kInProgress, kTrue, kFalse };
-
   static bool IsOperator(char c) { return c == '&' || c == '|' || c == '!'; }
 
   // Cuts the next token off w.
@@ -186,19 +182,19 @@ class ReferenceAcs {
     if (file_->size() < bbsdata::kConferenceRecordSize) throw ReferenceStop{};
     if (c.size() < 2 || c[1] < '@' || c[1] > 'Z') return false;
     const std::size_t entry = static_cast<std::size_t>(c[1] - '@');
-    if (states_[entry] == kInProgress) return false;
-    if (states_[entry] != kUnknown) return states_[entry] == kTrue;
-    states_[entry] = kInProgress;
+    if (in_progress_[entry]) return false;
+    if (--*budget_ < 0) throw ReferenceTooLong{};
+    in_progress_[entry] = true;
     bbsdata::ConferenceRecordBytes record;
     std::copy_n(file_->begin(), record.size(), record.begin());
     const bool answer = AcsOk(bbsdata::EntryAcs(record, static_cast<std::uint8_t>(c[1])).view());
-    states_[entry] = answer ? kTrue : kFalse;
+    in_progress_[entry] = false;
     return answer;
   }
 
   std::optional<std::string_view> file_;
-  std::array<State, bbsdata::kConferenceEntries> states_{};
-  int depth_ = 0;
+  long* budget_;
+  std::array<bool, bbsdata::kConferenceEntries> in_progress_{};
 };
 
 }  // namespace fuzz

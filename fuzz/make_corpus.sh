@@ -81,6 +81,24 @@ for condition in 's20' 's20&gf' '(s10|CA)&!u5' '^s255' '%' 'CA' 'CB' 'CC|CZ' 'c@
   } >"$corpus/acs_fuzz/seed$i"
 done
 
+# acs_fuzz on conference graphs (BoardFromGraph in acs_fuzz.cc): byte 0 is
+# the number of entries less 2, then one byte per piece, 1Fh ending an entry.
+i=0
+for graph in '\x19' '\x03\x04\x08\x1F\x08\x10\x02\x0B\x1F\x0C\x04\x0A\x04\x1F\x13\x1F\xF7\x1F' \
+  '\x03\x04\x08\x1F\x08\x10\x02\x0B\x1F\x0C\x06\x04\x1F\x13\x1F\xF7\x1F' \
+  '\x00\x04\x1F\x06\x00\x1F' '\x07\x05\x01\x02\x07\x1F\x0D\x02\x23\x1F\x00\x0E\x04\x12\x1F'; do
+  i=$((i + 1))
+  {
+    printf 'c@|ca%s' "$sep"
+    cat "$user0"
+    printf '%s' "$sep"
+    cat "$work/board/TARNOVEL.DAT"
+    printf '%s%s' "$sep" "$sep"
+    printf 'Y\x2E\x0C\x17\x0D\x1D%s' "$sep"
+    printf '%b' "$graph"
+  } >"$corpus/acs_fuzz/graph$i"
+done
+
 # expand_fuzz: template lines, USERS.DAT, table entries.
 entries() {  # user numbers 1 2 3 0 and 99 with some values, in every table
   local table

@@ -54,16 +54,32 @@ void CompileTokens(ShortString w, bool groups_allowed, CompiledAcs* compiled) {
   }
 }
 
-// What is known of each conference ("@" is 0) within one evaluation.
-enum class ConferenceState : std::uint8_t { kUnknown, kInProgress, kTrue, kFalse };
-std::array<ConferenceState, bbsdata::kConferenceEntries> conference_states{};
+// The in-progress conferences ("@" is bit 0) of the evaluation under way.
+std::uint32_t in_progress = 0;
+// An answer depends only on which of the conferences its entry can reach
+// are in progress, so that set keys it exactly; on a board without cycles
+// the set is always empty and each entry is evaluated once per evaluation.
+struct KeptAnswer {
+  std::uint32_t evaluation = 0;  // kept within this evaluation only
+  std::uint32_t key = 0;         // in-progress conferences it could reach
+  bool answer = false;
+};
+std::array<KeptAnswer, bbsdata::kConferenceEntries> kept_answers{};
+// Numbers the outermost evaluations, so that nothing kept outlives its own.
+std::uint32_t evaluation_number = 0;
 // Evaluations under way; the outermost one starts with nothing known.
 int evaluation_depth = 0;
 
 class EvaluationScope {
  public:
   EvaluationScope() {
-    if (evaluation_depth++ == 0) conference_states.fill(ConferenceState::kUnknown);
+    if (evaluation_depth++ == 0) {
+      in_progress = 0;
+      if (++evaluation_number == 0) {  // wrapped: what was kept must not match
+        kept_answers.fill(KeptAnswer{});
+        evaluation_number = 1;
+      }
+    }
   }
   ~EvaluationScope() { --evaluation_depth; }
   EvaluationScope(const EvaluationScope&) = delete;
@@ -80,27 +96,25 @@ bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   if (letter == 0) return false;
   console::CheckKeyboardBreak();
   const std::size_t entry = static_cast<std::size_t>(letter - '@');
-  switch (conference_states[entry]) {
-    case ConferenceState::kTrue:
-      return true;
-    case ConferenceState::kFalse:
-      return false;
-    case ConferenceState::kInProgress:
-      // A conference that leads back to itself, directly or through others,
-      // is not met: followed literally it would never end.
-      return false;
-    case ConferenceState::kUnknown:
-      break;
-  }
-  conference_states[entry] = ConferenceState::kInProgress;
+  const std::uint32_t bit = std::uint32_t{1} << entry;
+  // A conference that leads back to itself, directly or through others,
+  // is not met: followed literally it would never end.
+  if ((in_progress & bit) != 0) return false;
+  const std::uint32_t key = in_progress & (*ConferenceReachOfRun())[entry];
+  KeptAnswer& kept = kept_answers[entry];
+  if (kept.evaluation == evaluation_number && kept.key == key) return kept.answer;
   const CompiledAcs& compiled = (*conferences)[entry];
   bool answer;
   if (compiled.marker == CompiledAcs::Marker::kNone) {
+    // A break or failure inside leaves the mark; the next outermost
+    // evaluation starts with none.
+    in_progress |= bit;
     answer = EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
+    in_progress &= ~bit;
   } else {
     answer = compiled.marker == CompiledAcs::Marker::kTrue;
   }
-  conference_states[entry] = answer ? ConferenceState::kTrue : ConferenceState::kFalse;
+  kept = KeptAnswer{evaluation_number, key, answer};
   return answer;
 }
 
@@ -150,6 +164,18 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
   }
 }
 
+std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled) {
+  std::uint32_t named = 0;
+  for (std::size_t i = 0; i < compiled.count; ++i) {
+    const Test& test = compiled.tokens[i].test;
+    if (compiled.tokens[i].has_operand && test.kind == TestKind::kConference &&
+        test.character != 0) {
+      named |= std::uint32_t{1} << (test.character - '@');
+    }
+  }
+  return named;
+}
+
 bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
@@ -161,7 +187,9 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
 void ResetRunState() {
   bbsdata::ResetRunState();
   ForgetConferenceRecord();
-  conference_states.fill(ConferenceState::kUnknown);
+  in_progress = 0;
+  kept_answers.fill(KeptAnswer{});
+  evaluation_number = 0;
   evaluation_depth = 0;
 }
 

@@ -36,11 +36,15 @@ struct CompiledAcs {
 
 // Compiles an AcsString as AcsOk takes it.
 void CompileAcs(const text::ShortString& s, CompiledAcs* compiled);
+// The conferences ("@" is bit 0) that its C conditions name, whether or
+// not an evaluation would reach them.
+std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled);
 // The answer of a compiled AcsString for one user. Conference conditions
-// read the run's CONFRENC.DAT (conference_file.h); within one evaluation
-// each conference is evaluated at most once and its answer kept, so any
-// conference file costs time linear in its size. A keyboard break is
-// looked for at each conference.
+// read the run's CONFRENC.DAT (conference_file.h); every C answers as if
+// evaluated afresh, a conference already in progress being false. Within
+// one evaluation an answer is kept with the in-progress conferences its
+// entry can reach, so a board without cycles costs time linear in the size
+// of its file. A keyboard break is looked for at each conference.
 bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject);
 
 // Normalises s (upper case, no spaces), honours the "^" (true) and "%"

@@ -21,6 +21,19 @@ enum class Answer { kNotAsked, kNoFile, kRecord };
 Answer conference_answer = Answer::kNotAsked;
 bbsdata::ConferenceRecordBytes conference_record{};
 CompiledConferences conference_entries;
+ConferenceReach conference_reach{};
+
+// What each entry names, closed over every path through the others.
+void ComputeReach() {
+  for (std::size_t entry = 0; entry < conference_entries.size(); ++entry) {
+    conference_reach[entry] = ConferencesNamedBy(conference_entries[entry]);
+  }
+  for (std::size_t via = 0; via < conference_reach.size(); ++via) {
+    for (std::uint32_t& reach : conference_reach) {
+      if ((reach >> via & 1) != 0) reach |= conference_reach[via];
+    }
+  }
+}
 
 // One record from the current position; a short file is failure 100.
 void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordBytes* record,
@@ -66,11 +79,16 @@ const CompiledConferences* CompiledConferencesOfRun() {
         const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
         CompileAcs(bbsdata::EntryAcs(record, letter), &conference_entries[entry]);
       }
+      ComputeReach();
       // Kept only once the whole read succeeded.
       conference_answer = Answer::kRecord;
     }
   }
   return conference_answer == Answer::kRecord ? &conference_entries : nullptr;
+}
+
+const ConferenceReach* ConferenceReachOfRun() {
+  return CompiledConferencesOfRun() != nullptr ? &conference_reach : nullptr;
 }
 
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {

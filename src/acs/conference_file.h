@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "acs/acs.h"
 #include "bbsdata/layout.h"
@@ -17,12 +18,18 @@ namespace acs {
 
 // By entry: "@" is 0, "Z" is 26.
 using CompiledConferences = std::array<CompiledAcs, bbsdata::kConferenceEntries>;
+// By entry: the conferences ("@" is bit 0) its evaluation can come to,
+// through any number of others.
+using ConferenceReach = std::array<std::uint32_t, bbsdata::kConferenceEntries>;
 
 // The entries of this run, read now if this is the first request; nullptr
 // when FileExists finds no such file. A failed open, read or close stops the
 // run with its failure number; a file shorter than one record is failure
 // 100. Read-only: the board's file is never opened for writing.
 const CompiledConferences* CompiledConferencesOfRun();
+// The same request, answered with what each entry can reach; nullptr
+// when there is no such file.
+const ConferenceReach* ConferenceReachOfRun();
 // The same request, answered with the record as read.
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 

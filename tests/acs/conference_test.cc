@@ -189,14 +189,61 @@ TEST_F(ConferenceTest, AKeyboardBreakIsNoticedWithinAnEvaluation) {
   EXPECT_TRUE(AcsOk("CA"));
 }
 
-TEST_F(ConferenceTest, ACycleIsCutWhereItClosesAndTheAnswerKeptForTheEvaluation) {
-  // Entered from B: A meets B in progress (false), so A is false; that
-  // answer then stands for the rest of the evaluation.
+TEST_F(ConferenceTest, EveryConditionOfACycleAnswersAfresh) {
+  // Entered from B: A meets B in progress (false), so B is true. Asked again
+  // from the outside, A meets B afresh, and B then meets A in progress.
   WriteConferences({{'A', "CB"}, {'B', "!CA"}});
   EXPECT_TRUE(AcsOk("CB"));
-  EXPECT_FALSE(AcsOk("CB&CA"));
-  // Entered from A: B meets A in progress, so B is true, and A with it.
+  EXPECT_TRUE(AcsOk("CB&CA"));
   EXPECT_TRUE(AcsOk("CA"));
+  EXPECT_TRUE(AcsOk("CA&CB"));
+  // The same C within one entry answers the same where the in-progress
+  // conferences it can reach are the same.
+  WriteConferences({{'A', "CB&CB"}, {'B', "!CA"}});
+  EXPECT_TRUE(AcsOk("CA"));
+}
+
+// An answer computed under a cut (a conference in progress) must not stand
+// where the same C is met with another set in progress. Users are Sex M or
+// F with an empty BirthDate (A99 holds), at 02:00 (Y86 holds) or 01:00.
+TEST_F(ConferenceTest, AnAnswerUnderACutIsNotUsedWhereTheCutIsNot) {
+  struct Case {
+    const char* entry_k;  // G, M, U and X are fixed
+    const char* condition;
+    char sex;
+    int hour;
+    bool expected;
+  };
+  // M is met under K's cut and K under M's; X is never met ("%").
+  const Case cases[] = {
+      // Inside G, K is first met with M in progress (its CM false); G's own
+      // CK, with only G in progress, meets M afresh (true).
+      {"CUCM&CM", "CG", 'M', 2, true},
+      {"CUCM&CM", "CG", 'F', 2, false},  // M is GM alone: false
+      {"CUCM&CM", "CG", 'M', 1, false},  // U false: K false everywhere
+      {"CUCM&CM", "CK", 'M', 2, true},
+      {"CUCM&CM", "CM", 'M', 2, true},
+      {"CUCM&CM", "CM&CK&CG", 'M', 2, true},
+      {"CUCM&CM", "CM&CK&CG", 'F', 2, false},
+      // The mirror: K true under M's cut, false where M is met afresh.
+      {"CU!CM", "CG", 'M', 2, false},
+      {"CU!CM", "CK", 'M', 2, false},
+      {"CU!CM", "CM", 'M', 2, true},
+      {"CU!CM", "CM&CK", 'M', 2, false},
+      {"CU!CM", "CM!CK", 'M', 2, true},
+      {"CU!CM", "CG", 'F', 2, false},
+      {"CU!CM", "CM|CK", 'F', 2, true},  // M false for F, so K true
+      {"CU!CM", "CK", 'M', 1, false},
+  };
+  SetToday(2025, 6, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry_k) + " / " + c.condition + " / " + c.sex);
+    WriteConferences(
+        {{'G', "CMCKa99"}, {'M', "CKCX|GM"}, {'K', c.entry_k}, {'U', "Y86"}, {'X', "S%6 6"}});
+    SetSex(c.sex);
+    SetTime(c.hour, 0);
+    EXPECT_EQ(AcsOk(c.condition), c.expected);
+  }
 }
 
 TEST_F(ConferenceTest, FailuresStopTheRun) {
