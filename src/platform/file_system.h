@@ -57,8 +57,9 @@ class FileSystem {
   // particular order and one at a time (none is kept), until it returns false.
   virtual int ScanDirectory(const std::string& dir, FunctionRef<bool(std::string_view)> visit) = 0;
 
-  // Opens an existing file for reading only, never waiting: a FIFO or socket,
-  // whose open or reads could wait for a writer for ever, is refused (EACCES).
+  // Opens an existing ordinary file for reading only, never waiting: a
+  // directory is refused with EISDIR, anything else that is no ordinary file
+  // (a FIFO or socket, whose reads could wait for ever; a device) with EACCES.
   virtual int OpenRead(const std::string& path, FileHandle* handle) = 0;
   // Opens for writing, creating or truncating (O_WRONLY|O_CREAT|O_TRUNC),
   // never waiting: a FIFO without a reader fails (ENXIO).

@@ -354,7 +354,11 @@ int FakeFileSystem::OpenRead(const std::string& path, platform::FileHandle* hand
   if (int error = Enter(Op::kOpenRead)) return error;
   std::string canonical;
   if (int error = Resolve(path, true, &canonical)) return error;
-  if (Find(canonical)->unreadable) return EACCES;
+  const std::shared_ptr<Node> node = Find(canonical);
+  if (node->unreadable) return EACCES;
+  // As the hosts: only an ordinary file opens for reading.
+  if (node->kind == Kind::kDirectory) return EISDIR;
+  if (node->kind == Kind::kDevice) return EACCES;
   *handle = next_handle_++;
   handles_[*handle] = OpenFile{Find(canonical), 0, false};
   return 0;

@@ -53,8 +53,8 @@ class FakeFileSystem : public platform::FileSystem {
   // Creates or replaces a regular file.
   void AddFile(const std::string& path, std::string contents);
   void AddDirectory(const std::string& path);
-  // A character device: reads give end of file, writes are accepted and
-  // discarded (like /dev/null).
+  // A character device: opening it for reading is refused, writes are
+  // accepted and discarded (like /dev/null).
   void AddDevice(const std::string& path);
   void AddSymlink(const std::string& path, const std::string& target);
   // A second name for an existing entry (the same node, as link(2) makes).

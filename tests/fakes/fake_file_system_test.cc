@@ -185,7 +185,7 @@ TEST_F(FakeFileSystemTest, FullDiskPutsNothing) {
   EXPECT_EQ(fs.Contents("/out"), "abc");
 }
 
-TEST_F(FakeFileSystemTest, DeviceSwallowsWritesAndReadsAsEmpty) {
+TEST_F(FakeFileSystemTest, DeviceSwallowsWritesAndRefusesToBeRead) {
   fs.AddDevice("/dev/null");
   FileInfo info;
   ASSERT_EQ(fs.Stat("/dev/null", &info), 0);
@@ -197,7 +197,10 @@ TEST_F(FakeFileSystemTest, DeviceSwallowsWritesAndReadsAsEmpty) {
   EXPECT_EQ(fs.Write(handle, "abc", 3, &put), 0);
   EXPECT_EQ(put, 3u);
   EXPECT_EQ(fs.Close(handle), 0);
-  EXPECT_EQ(ReadAll("/dev/null"), "");
+  // Only an ordinary file opens for reading; a directory says so.
+  EXPECT_EQ(ReadAll("/dev/null"), "<errno " + std::to_string(EACCES) + ">");
+  fs.AddDirectory("/dir");
+  EXPECT_EQ(ReadAll("/dir"), "<errno " + std::to_string(EISDIR) + ">");
 }
 
 TEST_F(FakeFileSystemTest, SymlinksAreFollowedExceptWhereLinuxDoesNot) {

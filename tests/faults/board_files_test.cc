@@ -2,9 +2,15 @@
 // with the real binary: the exit code and message, the board's files
 // untouched, the bulletins the previous ones or complete new ones.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,6 +102,132 @@ std::vector<FaultCase> SpoiledFileCases() {
                    },
                    0, "", B::kBaseline, B::kBaseline});
   return cases;
+}
+
+// The file replaced by a directory, a device (a link to /dev/null) or a
+// listening socket.
+void MakeDirectory(Workspace& w, const std::string& relative) {
+  ASSERT_EQ(unlink(w.Path(relative).c_str()), 0);
+  ASSERT_EQ(mkdir(w.Path(relative).c_str(), 0755), 0);
+}
+void MakeDevice(Workspace& w, const std::string& relative) {
+  ASSERT_EQ(unlink(w.Path(relative).c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", w.Path(relative).c_str()), 0);
+}
+void MakeSocket(Workspace& w, const std::string& relative) {
+  ASSERT_EQ(unlink(w.Path(relative).c_str()), 0);
+  const std::string path = w.Path(relative);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  // The socket file stays after the descriptor is closed.
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+bool IsTmpfs(const std::string& dir) {
+  struct statfs info;
+  return statfs(dir.c_str(), &info) == 0 && info.f_type == TMPFS_MAGIC;
+}
+
+// Workspaces made while it lives lie under dir ($TMPDIR set to it).
+class TempRootOverride {
+ public:
+  explicit TempRootOverride(const std::string& dir) {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TempRootOverride() {
+    if (saved_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", saved_.c_str(), 1);
+    }
+  }
+  TempRootOverride(const TempRootOverride&) = delete;
+  TempRootOverride& operator=(const TempRootOverride&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// A tmpfs to make workspaces on: /dev/shm, or one mounted (as root) on a
+// scratch directory for the test; "" and a reason when there is none.
+class Tmpfs {
+ public:
+  Tmpfs() {
+    if (IsTmpfs("/dev/shm") && access("/dev/shm", W_OK) == 0) {
+      dir_ = "/dev/shm";
+      return;
+    }
+    if (geteuid() != 0) {
+      reason_ = "/dev/shm is no writable tmpfs and only root may mount one";
+      return;
+    }
+    mounted_ = testsupport::MakeTempDir("tmpfs");
+    const std::string mount = "mount -t tmpfs -o size=16m tnbul-test '" + mounted_ + "'";
+    if (mounted_.empty() || std::system(mount.c_str()) != 0 || !IsTmpfs(mounted_)) {
+      reason_ = "mounting a tmpfs failed";
+      return;
+    }
+    dir_ = mounted_;
+  }
+  ~Tmpfs() {
+    if (mounted_.empty()) return;
+    if (!dir_.empty()) {
+      EXPECT_EQ(std::system(("umount '" + mounted_ + "'").c_str()), 0);
+    }
+    rmdir(mounted_.c_str());
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string dir_;
+  std::string mounted_;
+  std::string reason_;
+};
+
+// A USERS.DAT that is no ordinary file stops the run before any bulletin
+// is touched, whatever size the file system gives it (on tmpfs a directory
+// is smaller than one record). The names that are looked for first stay
+// "not there".
+std::vector<FaultCase> NoOrdinaryFileCases() {
+  return {
+      {"USERS.DAT a directory", [](Workspace& w) { MakeDirectory(w, "BOARD/USERS.DAT"); }, 5,
+       "0002", B::kPrevious, B::kPrevious},
+      {"USERS.DAT a device", [](Workspace& w) { MakeDevice(w, "BOARD/USERS.DAT"); }, 5, "0002",
+       B::kPrevious, B::kPrevious},
+      {"USERS.DAT a socket", [](Workspace& w) { MakeSocket(w, "BOARD/USERS.DAT"); }, 5, "0002",
+       B::kPrevious, B::kPrevious},
+      {"TARNOVEL.DAT a directory", [](Workspace& w) { MakeDirectory(w, "BOARD/TARNOVEL.DAT"); }, 1,
+       "Couldn't find BOARD\\TARNOVEL.DAT", B::kPrevious, B::kPrevious},
+      {"CONFRENC.DAT a directory", [](Workspace& w) { MakeDirectory(w, "BOARD/CONFRENC.DAT"); }, 0,
+       "", B::kBaseline, B::kBaseline},
+      {"CONFRENC.DAT a device", [](Workspace& w) { MakeDevice(w, "BOARD/CONFRENC.DAT"); }, 0, "",
+       B::kBaseline, B::kBaseline},
+      // The pair is skipped: the previous bulletin stays.
+      {"a template a directory", [](Workspace& w) { MakeDirectory(w, "TEMPLATES/POST.TPL"); }, 0,
+       "", B::kPrevious, B::kBaseline},
+  };
+}
+
+TEST(BoardFilesTest, NoOrdinaryFileOnTheDisk) {
+  for (const FaultCase& fault : NoOrdinaryFileCases()) RunFaultCase(fault);
+}
+
+TEST(BoardFilesTest, NoOrdinaryFileOnATmpfs) {
+  const Tmpfs tmpfs;
+  if (tmpfs.dir().empty()) GTEST_SKIP() << tmpfs.reason();
+  CleanRun();  // the baseline on the ordinary disk, before TMPDIR changes
+  const TempRootOverride root(tmpfs.dir());
+  for (const FaultCase& fault : NoOrdinaryFileCases()) RunFaultCase(fault);
 }
 
 TEST(BoardFilesTest, MissingEmptyShortLongOrADirectory) {

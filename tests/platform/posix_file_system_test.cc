@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "temp_dir_test_base.h"
 
@@ -187,6 +190,27 @@ TEST_F(PosixFileSystemTest, NoOpenWaitsForTheOtherEndOfAFifo) {
   EXPECT_EQ(read(reader, buffer, sizeof buffer), 3);
   EXPECT_EQ(fs.Close(handle), 0);
   close(reader);
+}
+
+TEST_F(PosixFileSystemTest, OnlyAnOrdinaryFileOpensForReading) {
+  ASSERT_EQ(mkdir(Path("dir").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/null", Path("device").c_str()), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = Path("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(listener);
+  FileHandle handle = -1;
+  EXPECT_EQ(fs.OpenRead(Path("dir"), &handle), EISDIR);
+  EXPECT_EQ(fs.OpenRead(Path("device"), &handle), EACCES);
+  EXPECT_EQ(fs.OpenRead(Path("socket"), &handle), EACCES);
+  Put("file", "x");
+  ASSERT_EQ(fs.OpenRead(Path("file"), &handle), 0);
+  EXPECT_EQ(fs.Close(handle), 0);
 }
 
 TEST_F(PosixFileSystemTest, SyncDirectory) {

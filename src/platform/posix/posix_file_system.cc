@@ -104,18 +104,24 @@ int PosixFileSystem::OpenRead(const std::string& path, FileHandle* handle) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, and a
   // regular file reads the same either way.
   FileHandle fd = -1;
-  if (int error = OpenWith(path, O_RDONLY | O_NONBLOCK, 0, &fd)) return error;
+  if (int error = OpenWith(path, O_RDONLY | O_NONBLOCK, 0, &fd)) {
+    // A socket, or a device without its driver, refuses the open itself;
+    // it is no ordinary file either (a FIFO opens at once with O_NONBLOCK).
+    return error == ENXIO ? EACCES : error;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int error = errno;
     close(fd);
     return error;
   }
-  // A FIFO or socket gives bytes only while something writes to it: a read
-  // could wait for ever, or see nothing and take that as an empty file.
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+  // Only an ordinary file is read, as DOS opens no other. A FIFO or socket
+  // gives bytes only while something writes to it, and a device or a
+  // directory (whose size tmpfs gives as a few bytes) would read as a short
+  // or empty file.
+  if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return EACCES;
+    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
   }
   *handle = fd;
   return 0;
