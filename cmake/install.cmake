@@ -42,6 +42,12 @@ add_custom_command(
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/debian/copyright
               ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A static tnbul is deliberate; lintian is told so (Debian's way, an
+# override file named after the package). A build that links it dynamically
+# (Debug, the sanitizers) ships the same files: lintian then only notes the
+# override as unused.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tnbul)
 if(TARGET tnbul-boardwriter)
   install(FILES ${CMAKE_SOURCE_DIR}/tools/boardwriter/FORMAT.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
