@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct ProgressCase {
   std::vector<std::string> shown;  // the field after each record
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.records << " records"; }
+
 // The field after each of records, written out from its definition: the
 // percentage done, rounded half away from zero, right-justified.
 std::vector<std::string> ShownFields(int records) {
@@ -171,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                                         " 75", " 80", " 85", " 90", " 95", "100"}},
                       // Many records a percentage, the first at 0%; and 256,
                       // where every 32nd record lies at an exact half (12.5%).
-                      ProgressCase{300, ShownFields(300)}, ProgressCase{256, ShownFields(256)}));
+                      ProgressCase{300, ShownFields(300)}, ProgressCase{256, ShownFields(256)}),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) {
+      return std::to_string(info.param.records) + "Records";
+    });
 
 TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
   testboard::OpenBoard(

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
+#include "support/case_name.h"
 
 namespace stats {
 namespace {
@@ -164,6 +166,9 @@ struct RatioCase {
   std::int32_t t, r, a, b;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const RatioCase& c, std::ostream* out) { *out << c.what; }
+
 class ComputeRatiosTest : public ::testing::TestWithParam<RatioCase> {};
 
 TEST_P(ComputeRatiosTest, ComputesAllFourRatios) {
@@ -207,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         RatioCase{"t below the 32-bit range is held", kMin, 0, 0, 1, 0, 0, 0, kMin, 0, 0, 0},
         RatioCase{"b far above the range is held", 0, kMax, 1, 0, 0, 0, 0, 0, 0, 0, kMax},
         RatioCase{"b far below the range is held", 0, kMin, 1, 0, 0, 0, 0, 0, 0, 0, kMin},
-        RatioCase{"b just inside the range", 0, 21474836, 1, 0, 0, 0, 0, 0, 0, 0, 2147483600}));
+        RatioCase{"b just inside the range", 0, 21474836, 1, 0, 0, 0, 0, 0, 0, 0, 2147483600}),
+    [](const ::testing::TestParamInfo<RatioCase>& info) {
+      return testsupport::CaseName(info.param.what);
+    });
 
 }  // namespace
 }  // namespace stats
