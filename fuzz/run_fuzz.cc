@@ -18,7 +18,6 @@
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
-#include "console/screen_video_bios.h"
 #include "driver/run.h"
 #include "failure/failure.h"
 #include "fakes/fake_host.h"
@@ -51,8 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto pieces = fuzz::SplitInput<7>(data, size);
   const std::uint8_t flags = fuzz::ByteAt(pieces[0], 0);
   fakes::FakeHost host;
-  static console::ScreenVideoBios video;
-  platform::CurrentHost().video = &video;
   driver::ResetRun();
 
   std::string system(pieces[2]);

@@ -44,8 +44,8 @@ void SetForeground(std::uint8_t colour);  // 0-15, clears the blink bit
 void SetBackground(std::uint8_t colour);  // 0-7
 std::uint8_t CurrentAttribute();
 
-// The screen model itself (read by tests and by the video memory of
-// screen_video_bios.h, which writes cells into it).
+// The screen model itself (read by tests; the help screen writes its cells
+// into it directly).
 Screen& TheScreen();
 
 // Called by the writer after each console write: draws what is due and, when

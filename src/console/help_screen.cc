@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/console.h"
+
 namespace console {
 
 // Constant here (the header declares them extern), so the image below is
@@ -71,15 +73,15 @@ constexpr Span kSpans[] = {
     {17, 1, 80, "", 0x0F},
 };
 
-using Image = std::array<std::uint8_t, kHelpScreenHeaderBytes + kHelpScreenBytes>;
+using Cells = std::array<Cell, kColumns * kHelpScreenRows>;
 
 // Fixed-width texts fill their runs exactly; the title and the two box lines
 // are followed by spaces.
 constexpr bool SpansAreSound() {
-  int covered[kHelpScreenHeight][kHelpScreenWidth] = {};
+  int covered[kHelpScreenRows][kColumns] = {};
   for (const Span& span : kSpans) {
-    if (span.row < 1 || span.row > static_cast<int>(kHelpScreenHeight)) return false;
-    if (span.first < 1 || span.last > static_cast<int>(kHelpScreenWidth)) return false;
+    if (span.row < 1 || span.row > kHelpScreenRows) return false;
+    if (span.first < 1 || span.last > kColumns) return false;
     if (span.first > span.last) return false;
     if (static_cast<int>(span.text.size()) > span.last - span.first + 1) return false;
     for (int c = span.first; c <= span.last; ++c) ++covered[span.row - 1][c - 1];
@@ -93,30 +95,28 @@ constexpr bool SpansAreSound() {
 }
 static_assert(SpansAreSound(), "every cell of the help screen is given exactly once");
 
-constexpr Image BuildImage() {
-  Image image{};
-  image[0] = kHelpScreenWidth & 0xFF;
-  image[1] = kHelpScreenWidth >> 8;
-  image[2] = kHelpScreenHeight & 0xFF;
-  image[3] = kHelpScreenHeight >> 8;
-  image[4] = kHelpScreenBytes & 0xFF;
-  image[5] = kHelpScreenBytes >> 8;
+constexpr Cells BuildCells() {
+  Cells cells{};
   for (const Span& span : kSpans) {
     for (int c = span.first; c <= span.last; ++c) {
       const std::size_t i = static_cast<std::size_t>(c - span.first);
       const char ch = i < span.text.size() ? span.text[i] : span.fill;
-      const std::size_t at =
-          kHelpScreenHeaderBytes + 2 * (kHelpScreenWidth * static_cast<std::size_t>(span.row - 1) +
-                                        static_cast<std::size_t>(c - 1));
-      image[at] = static_cast<std::uint8_t>(ch);
-      image[at + 1] = span.attribute;
+      cells[static_cast<std::size_t>(kColumns * (span.row - 1) + c - 1)] =
+          Cell{static_cast<std::uint8_t>(ch), span.attribute};
     }
   }
-  return image;
+  return cells;
 }
 
 }  // namespace
 
-constexpr Image HelpScreenImage = BuildImage();
+constexpr Cells HelpScreenCells = BuildCells();
+
+void ShowHelpScreen() {
+  Screen& screen = TheScreen();
+  for (int i = 0; i < kColumns * kHelpScreenRows; ++i) {
+    PokeCellOn(screen, i, HelpScreenCells[static_cast<std::size_t>(i)]);
+  }
+}
 
 }  // namespace console

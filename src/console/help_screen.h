@@ -2,20 +2,19 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
+
+#include "console/screen.h"
 
 namespace console {
 
-constexpr std::size_t kHelpScreenWidth = 80;
-constexpr std::size_t kHelpScreenHeight = 17;
-constexpr std::size_t kHelpScreenBytes = kHelpScreenWidth * kHelpScreenHeight * 2;  // 2720
-constexpr std::size_t kHelpScreenHeaderBytes = 6;
+constexpr int kHelpScreenRows = 17;
 
-// Header of three little-endian 16-bit values (width 80, height 17, byte
-// count 2720), then the 1360 cells as character/attribute pairs, row by row.
-// The cells alone start at HelpScreenImage.data() + kHelpScreenHeaderBytes.
-extern const std::array<std::uint8_t, kHelpScreenHeaderBytes + kHelpScreenBytes> HelpScreenImage;
+// The 1360 cells of rows 1 to 17, row by row.
+extern const std::array<Cell, kColumns * kHelpScreenRows> HelpScreenCells;
+
+// Writes the help screen into rows 1 to 17 of the console's screen; the
+// cursor stays where it is.
+void ShowHelpScreen();
 
 // The notice and contact lines shared by the help screen and the banner;
 // each fits columns 3 to 79 (at most 77 characters).

@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
-#include "console/video_adapter.h"
 #include "driver/version.h"
 #include "failure/failure.h"
 #include "platform/host.h"
@@ -54,8 +53,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
 
 void ShowUsage() {
   console::ClearScreen();
-  console::ShowScreenImage(console::HelpScreenImage.data() + console::kHelpScreenHeaderBytes,
-                           console::kHelpScreenBytes);
+  console::ShowHelpScreen();
   // Below the help screen, where an error message would stand.
   console::GotoXY(1, 17);
   // One WritePiped a line: each text is a ShortString of 255 characters.

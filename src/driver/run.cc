@@ -11,7 +11,6 @@
 #include "bulletin/generate.h"
 #include "console/console.h"
 #include "console/pipe_writer.h"
-#include "console/video_adapter.h"
 #include "driver/check.h"
 #include "driver/command_line.h"
 #include "failure/failure.h"
@@ -161,7 +160,6 @@ void RunProgram(int argc, const char* const* argv) {
   console::StartConsole();
   console::SetBreakHandler(OnKeyboardBreak);
   platform::Proc().InstallBreakHandler();
-  console::DetectAdapter();
   BoardSearch = bbsdata::FindHomeDir();
 
   const int rest = static_cast<int>(line.rest.size());

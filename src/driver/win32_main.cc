@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_video_bios.h"
 #include "driver/out_of_memory.h"
 #include "driver/run.h"
 #include "platform/host.h"
 #include "platform/win32/win32_text.h"
 
 int wmain(int argc, wchar_t** argv) {
-  static console::ScreenVideoBios video;
-  platform::UseRealHost(&video);
+  platform::UseRealHost();
   driver::ReportOutOfMemoryAsFailure();
   static std::vector<std::string> arguments;
   static std::vector<const char*> pointers;

@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
-#include "console/video_adapter.h"
 #include "platform/host.h"
 
 namespace failure {
@@ -48,8 +47,7 @@ void AppendHex4(std::uint16_t value, std::string* out) {
 
 void FatalError(const text::ShortString& message) {
   console::ClearScreen();
-  console::ShowScreenImage(console::HelpScreenImage.data() + console::kHelpScreenHeaderBytes,
-                           console::kHelpScreenBytes);
+  console::ShowHelpScreen();
   console::GotoXY(1, kRowAboveMessage);
   // The joined text is a ShortString: past 255 characters the closing line
   // break goes first, then the end of the message.

@@ -6,7 +6,6 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "platform/video_bios.h"
 
 namespace platform {
 
@@ -15,20 +14,17 @@ struct Host {
   Environment* environment = nullptr;
   Process* process = nullptr;
   Clock* clock = nullptr;
-  VideoBios* video = nullptr;
 };
 
 // The current host. Every seam must be set before the run starts.
 Host& CurrentHost();
 
-// Sets every seam to this host's own (posix/ or win32/, as built) and the
-// video to the caller's: the console's screen stands in for video memory.
-void UseRealHost(VideoBios* video);
+// Sets every seam to this host's own (posix/ or win32/, as built).
+void UseRealHost();
 
 inline FileSystem& Files() { return *CurrentHost().files; }
 inline Environment& Env() { return *CurrentHost().environment; }
 inline Process& Proc() { return *CurrentHost().process; }
 inline Clock& Time() { return *CurrentHost().clock; }
-inline VideoBios& Video() { return *CurrentHost().video; }
 
 }  // namespace platform

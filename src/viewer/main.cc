@@ -2,13 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_video_bios.h"
 #include "platform/host.h"
 #include "viewer/view.h"
 
 int main(int argc, char** argv) {
-  static console::ScreenVideoBios video;
-  platform::UseRealHost(&video);
+  platform::UseRealHost();
   const std::vector<std::string> args(argv + 1, argv + argc);
   platform::Proc().Exit(viewer::RunViewer(args));
 }

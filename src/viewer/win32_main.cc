@@ -3,14 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_video_bios.h"
 #include "platform/host.h"
 #include "platform/win32/win32_text.h"
 #include "viewer/view.h"
 
 int wmain(int argc, wchar_t** argv) {
-  static console::ScreenVideoBios video;
-  platform::UseRealHost(&video);
+  platform::UseRealHost();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(platform::DosFromWide(argv[i]));
   const int code = viewer::RunViewer(args);

@@ -7,6 +7,9 @@
 #include <map>
 #include <string>
 
+#include "console/console.h"
+#include "fakes/fake_host.h"
+
 namespace console {
 namespace {
 
@@ -16,7 +19,7 @@ std::string RowChars(int row) {
   std::string s;
   for (int c = 0; c < 80; ++c) {
     s.push_back(
-        static_cast<char>(HelpScreenImage[kHelpScreenHeaderBytes + 2 * ((row - 1) * 80 + c)]));
+        static_cast<char>(HelpScreenCells[static_cast<std::size_t>((row - 1) * 80 + c)].character));
   }
   return s;
 }
@@ -30,7 +33,7 @@ const std::map<char, std::uint8_t> kLegend = {
 std::string RowAttributes(int row) {
   std::string s;
   for (int c = 0; c < 80; ++c) {
-    const std::uint8_t a = HelpScreenImage[kHelpScreenHeaderBytes + 2 * ((row - 1) * 80 + c) + 1];
+    const std::uint8_t a = HelpScreenCells[static_cast<std::size_t>((row - 1) * 80 + c)].attribute;
     char letter = '?';
     for (const auto& [l, value] : kLegend) {
       if (value == a) letter = l;
@@ -44,12 +47,6 @@ std::string Fit(const std::string& s, int width) {
   std::string out = s;
   out.resize(static_cast<std::size_t>(width), ' ');
   return out;
-}
-
-TEST(HelpScreenTest, HeaderGivesWidthHeightAndByteCount) {
-  const std::uint8_t header[6] = {80, 0, 17, 0, 0xA0, 0x0A};
-  EXPECT_EQ(std::memcmp(HelpScreenImage.data(), header, 6), 0);
-  EXPECT_EQ(HelpScreenImage.size(), 6u + 2720u);
 }
 
 TEST(HelpScreenTest, NoticeAndContactLinesFitTheBox) {
@@ -98,6 +95,25 @@ TEST(HelpScreenTest, RowsMatchTheLayout) {
     EXPECT_EQ(RowChars(e.row), e.chars);
     EXPECT_EQ(RowAttributes(e.row), e.attributes);
   }
+}
+
+TEST(HelpScreenTest, ShowHelpScreenWritesRows1To17AndLeavesTheRestAndTheCursor) {
+  fakes::FakeHost host;
+  StartConsole();
+  PokeCellOn(TheScreen(), 17 * 80, Cell{'x', 0x4E});  // column 1, row 18
+  GotoXY(7, 20);
+  ShowHelpScreen();
+  for (int row = 1; row <= 17; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(TheScreen().At(column, row),
+                HelpScreenCells[static_cast<std::size_t>((row - 1) * 80 + column - 1)])
+          << "column " << column << ", row " << row;
+    }
+  }
+  EXPECT_EQ(TheScreen().At(1, 18), (Cell{'x', 0x4E}));
+  EXPECT_EQ(TheScreen().cursor_column, 7);
+  EXPECT_EQ(TheScreen().cursor_row, 20);
+  EXPECT_TRUE(TheScreen().changed);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "bbsdata/userfile.h"
 #include "boardwriter/boardwriter.h"
 #include "console/console.h"
-#include "console/screen_video_bios.h"
 #include "fakes/fake_host.h"
 
 namespace {
@@ -31,7 +30,6 @@ std::uint8_t AttributeAt(int column, int row) {
 class RunTest : public ::testing::Test {
  protected:
   RunTest() {
-    platform::CurrentHost().video = &video_;
     // A run that ended early leaves its state behind, as a real process
     // would; the next run starts afresh on a new fake disk.
     driver::ResetRun();
@@ -64,7 +62,6 @@ class RunTest : public ::testing::Test {
   }
 
   fakes::FakeHost host_;
-  console::ScreenVideoBios video_;
 };
 
 constexpr char kSmallBoard[] = R"(
@@ -238,7 +235,6 @@ TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) 
     SCOPED_TRACE(c.name);
     for (bool strict : {false, true}) {
       fakes::FakeHost host;  // a fresh disk for each run
-      platform::CurrentHost().video = &video_;
       driver::ResetRun();
       AddBoardTo(&host, "/srv/bbs", kSmallBoard);
       host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");

@@ -8,7 +8,6 @@
 
 #include "boardwriter/boardwriter.h"
 #include "console/console.h"
-#include "console/screen_video_bios.h"
 #include "driver/run.h"
 #include "fakes/fake_host.h"
 
@@ -115,7 +114,6 @@ std::string TableLine(char table, char field) {
 class SinceTest : public ::testing::Test {
  protected:
   SinceTest() {
-    platform::CurrentHost().video = &video_;
     driver::ResetRun();
     host_.files.AddFile("/srv/bbs/TARNOVEL.DAT", Bytes(kBoard, /*system=*/true));
     host_.files.AddFile("/srv/bbs/USERS.DAT", Bytes(kBoard, false));
@@ -161,7 +159,6 @@ class SinceTest : public ::testing::Test {
   }
 
   fakes::FakeHost host_;
-  console::ScreenVideoBios video_;
 };
 
 TEST_F(SinceTest, PeriodTablesWorkedOutByHand) {

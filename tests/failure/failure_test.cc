@@ -9,8 +9,6 @@
 #include "console/console.h"
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
-#include "console/screen_video_bios.h"
-#include "console/video_adapter.h"
 #include "fakes/fake_host.h"
 
 namespace failure {
@@ -18,11 +16,7 @@ namespace {
 
 class FailureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::CurrentHost().video = &video;
-    console::StartConsole();
-    console::DetectAdapter();
-  }
+  void SetUp() override { console::StartConsole(); }
 
   // Runs an ending and gives its exit code.
   template <typename Ending>
@@ -50,7 +44,6 @@ class FailureTest : public ::testing::Test {
   }
 
   fakes::FakeHost host;
-  console::ScreenVideoBios video;
 };
 
 TEST_F(FailureTest, FatalErrorShowsTheHelpScreenAndTheMessageInRow18) {
@@ -62,9 +55,8 @@ TEST_F(FailureTest, FatalErrorShowsTheHelpScreenAndTheMessageInRow18) {
   const console::Screen& screen = console::TheScreen();
   for (int r = 1; r <= 17; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      const std::size_t at = console::kHelpScreenHeaderBytes + 2 * ((r - 1) * 80 + (c - 1));
       ASSERT_EQ(screen.At(c, r),
-                (console::Cell{console::HelpScreenImage[at], console::HelpScreenImage[at + 1]}))
+                console::HelpScreenCells[static_cast<std::size_t>((r - 1) * 80 + c - 1)])
           << "column " << c << ", row " << r;
     }
   }

@@ -1,7 +1,5 @@
 // Installs fakes of every platform seam for the lifetime of one object, so a
 // test fixture owns them: `fakes::FakeHost host;` as a fixture member.
-// The video seam is left to the tests that need it (console tests use
-// console::ScreenVideoBios or fakes::FakeVideoBios).
 #pragma once
 
 #include "fakes/fake_clock.h"

@@ -14,7 +14,6 @@
 #include "acs/conference_file.h"
 #include "bbsdata/userfile.h"
 #include "boardwriter/boardwriter.h"
-#include "console/screen_video_bios.h"
 #include "driver/run.h"
 #include "fakes/fake_host.h"
 #include "faults/fault_case.h"
@@ -63,7 +62,6 @@ class UnreadableFakeTest : public ::testing::Test {
  protected:
   UnreadableFakeTest() {
     platform::CurrentHost().files = &disk_;
-    platform::CurrentHost().video = &video_;
     // A run that ended early leaves its state behind, as a process would.
     driver::ResetRun();
 
@@ -103,7 +101,6 @@ class UnreadableFakeTest : public ::testing::Test {
 
   fakes::FakeHost host_;
   RefusingFileSystem disk_;
-  console::ScreenVideoBios video_;
   std::vector<std::pair<std::string, std::string>> board_;
 };
 

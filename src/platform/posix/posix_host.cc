@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void UseRealHost(VideoBios* video) {
+void UseRealHost() {
   static PosixFileSystem files;
   static PosixEnvironment environment;
   static PosixProcess process;
@@ -16,7 +16,6 @@ void UseRealHost(VideoBios* video) {
   host.environment = &environment;
   host.process = &process;
   host.clock = &clock;
-  host.video = video;
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void UseRealHost(VideoBios* video) {
+void UseRealHost() {
   static Win32FileSystem files;
   static Win32Environment environment;
   static Win32Process process;
@@ -16,7 +16,6 @@ void UseRealHost(VideoBios* video) {
   host.environment = &environment;
   host.process = &process;
   host.clock = &clock;
-  host.video = video;
 }
 
 }  // namespace platform
