@@ -5,17 +5,15 @@
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
-#include "failure/failure.h"
-#include "platform/dos_names.h"
-#include "platform/failure_numbers.h"
-#include "platform/host.h"
+#include "failure/record_file.h"
 
 namespace acs {
 namespace {
 
-constexpr failure::Site kOpenConferenceFileSite{failure::Subsystem::kAccessConditions, 0x0101};
-constexpr failure::Site kReadConferenceRecordSite{failure::Subsystem::kAccessConditions, 0x0102};
-constexpr failure::Site kCloseConferenceFileSite{failure::Subsystem::kAccessConditions, 0x0103};
+constexpr failure::RecordSites kConferenceFileSites{
+    {failure::Subsystem::kAccessConditions, 0x0101},
+    {failure::Subsystem::kAccessConditions, 0x0102},
+    {failure::Subsystem::kAccessConditions, 0x0103}};
 
 enum class Answer { kNotAsked, kNoFile, kRecord };
 Answer conference_answer = Answer::kNotAsked;
@@ -35,27 +33,6 @@ void ComputeReach() {
   }
 }
 
-// One record from the current position; a short file is failure 100.
-void ReadRecordOrStop(platform::FileHandle handle, bbsdata::ConferenceRecordBytes* record,
-                      const text::ShortString& name) {
-  std::size_t total = 0;
-  while (total < record->size()) {
-    std::size_t got = 0;
-    int error =
-        platform::Files().Read(handle, record->data() + total, record->size() - total, &got);
-    if (error != 0) {
-      failure::StopOnFileFailure(
-          platform::FailureNumberFromErrno(error, platform::FileOperation::kRead),
-          kReadConferenceRecordSite, name.view());
-    }
-    if (got == 0) break;
-    total += got;
-  }
-  if (total < record->size()) {
-    failure::StopOnFileFailure(platform::kShortRecordRead, kReadConferenceRecordSite, name.view());
-  }
-}
-
 }  // namespace
 
 const CompiledConferences* CompiledConferencesOfRun() {
@@ -64,20 +41,10 @@ const CompiledConferences* CompiledConferencesOfRun() {
     if (!bbsdata::FileExists(name)) {
       conference_answer = Answer::kNoFile;
     } else {
-      platform::FileHandle handle = -1;
-      failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), kOpenConferenceFileSite,
-                            name.view());
-      bbsdata::ConferenceRecordBytes& record = conference_record;
-      ReadRecordOrStop(handle, &record, name);
-      int error = platform::Files().Close(handle);
-      if (error != 0) {
-        failure::StopOnFileFailure(
-            platform::FailureNumberFromErrno(error, platform::FileOperation::kClose),
-            kCloseConferenceFileSite, name.view());
-      }
+      failure::ReadFirstRecord(name.view(), conference_record, kConferenceFileSites);
       for (std::size_t entry = 0; entry < conference_entries.size(); ++entry) {
         const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
-        CompileAcs(bbsdata::EntryAcs(record, letter), &conference_entries[entry]);
+        CompileAcs(bbsdata::EntryAcs(conference_record, letter), &conference_entries[entry]);
       }
       ComputeReach();
       // Kept only once the whole read succeeded.

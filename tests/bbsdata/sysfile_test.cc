@@ -57,7 +57,7 @@ TEST_F(SystemFileTest, ReadsARecordOfExactlyItsSize) {
   host.files.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
   EXPECT_EQ(ReadAndCatchExit(), -1);
   EXPECT_EQ(RecordAsString(), Pattern(9471));
-  EXPECT_EQ(host.files.Calls(fakes::FakeFileSystem::Op::kReadAt), 1);
+  EXPECT_EQ(host.files.Calls(fakes::FakeFileSystem::Op::kRead), 1);
   EXPECT_EQ(host.files.OpenHandles(), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
       {"read error",
        [](fakes::FakeFileSystem& fs) {
          fs.AddFile("/bbs/TARNOVEL.DAT", Pattern(9471));
-         fs.FailNth(fakes::FakeFileSystem::Op::kReadAt, 1, EIO);
+         fs.FailNth(fakes::FakeFileSystem::Op::kRead, 1, EIO);
        },
        161},
       {"close error",
