@@ -293,10 +293,10 @@ void ReportPairs(Report* report, int* named, int* written) {
   bool run_stopped = false;
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
-    failure::CheckFailure(RunConfig.AtEnd(&at_end), kReadPairLine, ConfigName.view());
+    failure::CheckFailure(RunConfigReader.AtEnd(&at_end), kReadPairLine, ConfigName.view());
     if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(RunConfig.ReadLine(&line), kReadPairLine, ConfigName.view());
+    failure::CheckFailure(RunConfigReader.ReadLine(&line), kReadPairLine, ConfigName.view());
     line = bulletin::NormalisePairLine(line);
     if (line.empty() || line[0] == ';') continue;
     const std::size_t blank = line.view().find(' ');
@@ -379,7 +379,7 @@ void CheckRun(int argc, const char* const* argv) {
   int named = 0;
   int written = 0;
   ReportPairs(&report, &named, &written);
-  report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfig.line_ends()))});
+  report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfigReader.line_ends()))});
   CloseRunFiles();
   ShowVerdict(&report, named, written);
   failure::EndRun(report.problems() == 0 ? 0 : kCheckFoundProblems);

@@ -24,7 +24,7 @@ namespace driver {
 
 text::ShortString ConfigName;
 text::ShortString InclusionAcs;
-text::DosTextReader RunConfig;
+text::DosTextReader RunConfigReader;
 bbsdata::HomeDirSearch BoardSearch;
 std::optional<std::string> SinceFile;
 std::optional<std::string> JsonFile;
@@ -111,8 +111,8 @@ void ResetRun() {
   SinceFile.reset();
   JsonFile.reset();
   // Closed without touching a handle it may hold from an earlier host.
-  RunConfig.OpenMemory({});
-  (void)RunConfig.Close();
+  RunConfigReader.OpenMemory({});
+  (void)RunConfigReader.Close();
 }
 
 void CheckCommandLine(int argc, const char* const* argv) {
@@ -124,10 +124,10 @@ void CheckCommandLine(int argc, const char* const* argv) {
 }
 
 bool ReadRunConfigHead() {
-  failure::CheckFailure(RunConfig.Open(ConfigName.view()), kOpenRunConfig, ConfigName.view());
-  failure::CheckFailure(RunConfig.ReadLine(&InclusionAcs), kReadLine1, ConfigName.view());
+  failure::CheckFailure(RunConfigReader.Open(ConfigName.view()), kOpenRunConfig, ConfigName.view());
+  failure::CheckFailure(RunConfigReader.ReadLine(&InclusionAcs), kReadLine1, ConfigName.view());
   text::ShortString line2;
-  failure::CheckFailure(RunConfig.ReadLine(&line2), kReadLine2, ConfigName.view());
+  failure::CheckFailure(RunConfigReader.ReadLine(&line2), kReadLine2, ConfigName.view());
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
   if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
   return !line2.empty();
@@ -148,7 +148,7 @@ void LoadConfiguration() {
 void CloseRunFiles() {
   bbsdata::CloseUserFile();
   bbsdata::CloseBaseline();
-  failure::CheckFailure(RunConfig.Close(), kCloseRunConfig, ConfigName.view());
+  failure::CheckFailure(RunConfigReader.Close(), kCloseRunConfig, ConfigName.view());
 }
 
 void RunProgram(int argc, const char* const* argv) {
@@ -185,7 +185,8 @@ void RunProgram(int argc, const char* const* argv) {
     StrictProblem("no user met the inclusion condition, so no bulletin was replaced",
                   &strict_problems);
   } else {
-    const bulletin::GenerateOutcome outcome = bulletin::GenerateBulletins(RunConfig, ConfigName);
+    const bulletin::GenerateOutcome outcome =
+        bulletin::GenerateBulletins(RunConfigReader, ConfigName);
     if (strict && outcome.skipped_pair_lines > 0) {
       StrictProblem(std::to_string(outcome.skipped_pair_lines) +
                         " pair line(s) named no template and bulletin separated by a blank",

@@ -14,8 +14,8 @@ namespace driver {
 extern text::ShortString ConfigName;
 // Line 1 of RunConfig exactly as read.
 extern text::ShortString InclusionAcs;
-// RunConfig, open from LoadConfiguration to CloseRunFiles.
-extern text::DosTextReader RunConfig;
+// The reader of RunConfig, open from LoadConfiguration to CloseRunFiles.
+extern text::DosTextReader RunConfigReader;
 // What FindHomeDir tried at start-up, for the messages that explain HomeDir.
 extern bbsdata::HomeDirSearch BoardSearch;
 // --since OLDFILE and --json FILE as given, or empty.
@@ -27,7 +27,7 @@ extern std::optional<std::string> JsonFile;
 // conditions (the run's conference answer, the evaluation under way), the
 // statistics (RankTables, the ratios), the bulletins (the one being
 // written), the ways out (the exit cleanup) and the driver's (ConfigName,
-// InclusionAcs, RunConfig). The console starts afresh with StartConsole.
+// InclusionAcs, RunConfigReader). The console starts afresh with StartConsole.
 // ResetRun brings all of it back to the start of a run, for a second run in
 // one process (the tests, the whole-run fuzz target).
 void ResetRun();
