@@ -1,11 +1,6 @@
-// The conference entries of CONFRENC.DAT, read once per run.
-//
-// The first conference condition that a run evaluates looks up, opens,
-// reads and closes DataDir + "CONFRENC.DAT" and compiles its 27 EntryAcs
-// texts; that answer (the entries, or that there is no such file) serves
-// every later conference condition of the run. A change to the file while a
-// run is under way is seen by the next run. A run that evaluates no
-// conference condition never touches it.
+// The 27 conference entries of DataDir + "CONFRENC.DAT", compiled once per
+// run at its first conference condition: a run that needs none never opens
+// the file, and a change during a run is seen by the next run.
 #pragma once
 
 #include <array>

@@ -40,9 +40,8 @@ const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
 // Stops the run over a failure while a bulletin is being written. The
 // temporary file is removed first, so the previous bulletin stays whole and
-// nothing is left behind. (A keyboard break cannot strike here: it takes
-// effect only after a console write, and the console is written only once
-// the bulletin is complete and renamed.)
+// nothing is left behind, also when a keyboard break that failed the file
+// call ends the run as a break (the message's console write takes it).
 [[noreturn]] void StopWritingBulletin(BulletinFile& bulletin, std::uint8_t number,
                                       failure::Site site, const text::ShortString& name) {
   bulletin.Abandon();

@@ -1,13 +1,6 @@
-// Drawing the screen model on an ECMA-48 terminal.
-//
-// Rendering is a pure function of what the terminal shows and what the model
-// holds: it emits only the cells that differ, each run addressed explicitly
-// (CUP), so the terminal's own wrap and scroll never come into play. Colours
-// are DOS colours, never the terminal's defaults: foreground n is SGR
-// 30 + (0,4,2,6,1,5,3,7)[n mod 8], plus 60 from colour 8 up (bright, never
-// bold); background b is SGR 40 + the same table. The first colour of a draw
-// is sent in full as "CSI 0;fg;bg m" (attribute 07h: "\x1b[0;37;40m"), each
-// later change sends only the part that changed. The blink bit is not shown.
+// Drawing the screen model on an ECMA-48 terminal: only the cells that
+// differ, each run placed by CUP so the terminal's own wrap and scroll never
+// act, always in DOS colours (never the terminal's defaults).
 #pragma once
 
 #include <cstdint>
@@ -21,13 +14,15 @@ struct RenderOptions {
   bool colour = true;  // false under NO_COLOR: glyphs only, no SGR at all
 };
 
-// The SGR parameter of a DOS foreground (0-15) or background (0-7) colour.
+// The SGR parameter of a DOS foreground (0-15) or background (0-7) colour:
+// 30 or 40 + (0,4,2,6,1,5,3,7)[n mod 8], and 60 more for foregrounds 8-15
+// (bright, never bold). The blink bit is not shown.
 int ForegroundSgr(std::uint8_t colour);
 int BackgroundSgr(std::uint8_t colour);
 
 // Tracks the colours a terminal has been given and appends only the SGR
-// that changes them; the first colour is sent in full. Sends nothing when
-// disabled.
+// that changes them; the first colour is sent in full as "CSI 0;fg;bg m"
+// (attribute 07h: "\x1b[0;37;40m"). Sends nothing when disabled.
 class TerminalColours {
  public:
   explicit TerminalColours(bool enabled) : enabled_(enabled) {}

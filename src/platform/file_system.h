@@ -1,5 +1,5 @@
 // The host file system seam. Every file operation of the program goes through
-// one FileSystem; the Linux one is PosixFileSystem, tests use FakeFileSystem
+// one FileSystem (PosixFileSystem, Win32FileSystem); tests use FakeFileSystem
 // (tests/fakes/fake_file_system.h), an in-memory disk that can fail the n-th
 // call of any operation on purpose.
 //

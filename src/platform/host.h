@@ -1,5 +1,5 @@
 // The host: the one set of platform seams the program runs on. main() fills
-// it with the Linux implementations; test fixtures fill it with fakes.
+// it with this system's implementations (UseRealHost); test fixtures with fakes.
 #pragma once
 
 #include "platform/clock.h"

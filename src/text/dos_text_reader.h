@@ -1,11 +1,5 @@
-// Reads DOS text files (RunConfig, templates) line by line.
-//
-// A line ends at CR LF, at CR, or at LF alone, so a file saved by a Linux
-// editor reads as the same lines as its DOS copy. The byte 1Ah ends the
-// text. Reading
-// at the end gives an empty line and no error. Only the first 255 characters
-// of a line are kept and the rest of it is skipped. A last line without a
-// line end is still a line.
+// Reads DOS text files (RunConfig, templates) line by line, so that a file
+// saved by a Linux editor reads as the same lines as its DOS copy.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +30,10 @@ class DosTextReader {
   // Reads from a block of memory instead of a file (fuzzing, unit tests).
   void OpenMemory(std::string_view bytes);
 
-  // Reads the next line into *line. Returns 0 or a failure number.
+  // Reads the next line into *line. A line ends at CR LF, CR or LF alone;
+  // the byte 1Ah ends the text; a last line without a line end is still a
+  // line; only its first 255 characters are kept; at the end the line is
+  // empty and no error. Returns 0 or a failure number.
   std::uint8_t ReadLine(ShortString* line);
   // Sets *at_end: true when nothing is left before the end of the file or a
   // 1Ah byte. Returns 0 or a failure number.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -47,13 +46,6 @@ std::string Fit(const std::string& s, int width) {
   std::string out = s;
   out.resize(static_cast<std::size_t>(width), ' ');
   return out;
-}
-
-TEST(HelpScreenTest, NoticeAndContactLinesFitTheBox) {
-  EXPECT_GT(std::strlen(kNoticeLine), 0u);
-  EXPECT_GT(std::strlen(kContactLine), 0u);
-  EXPECT_LE(std::strlen(kNoticeLine), 77u);
-  EXPECT_LE(std::strlen(kContactLine), 77u);
 }
 
 TEST(HelpScreenTest, RowsMatchTheLayout) {

@@ -1,5 +1,5 @@
 // A fake clock: the date and time are whatever the test sets; the monotonic
-// tick advances only when the test says so (or by auto_advance per call).
+// tick advances only when the test says so (or by auto_advance_millis per call).
 #pragma once
 
 #include "platform/clock.h"
