@@ -37,18 +37,10 @@ std::uint8_t Split(std::string_view dos_name, SplitName* split) {
   // name a shorter file (BULLETIN\CA<NUL>LL.TXT would write BULLETIN/CA).
   // No file can have such a name: it names no path at all.
   if (dos_name.find('\0') != std::string_view::npos) return kPathNotFound;
-  char letter = dos_name.size() >= 2 && dos_name[1] == ':' ? FoldCase(dos_name[0]) : '\0';
-  if (letter >= 'A' && letter <= 'Z') {
-    // The mapped directory is a host path and is taken as it is. "C:NAME"
-    // (relative to drive C's current directory under DOS) starts at the
-    // mapped directory too: there is no per-drive current directory here.
-    std::optional<std::string> mapped = Env().Get(std::string("TNBUL_DRIVE_") + letter);
-    if (mapped.has_value() && !mapped->empty()) {
-      split->base = *mapped;
-    } else if (!HostDriveRoot(letter, &split->base)) {
-      return kPathNotFound;
-    }
-    rest.remove_prefix(2);
+  const DriveOfName drive = DriveOf(dos_name, &split->base);
+  if (drive.prefix > 0) {
+    if (drive.unmapped != 0) return kPathNotFound;
+    rest.remove_prefix(drive.prefix);
   } else if (!dos_name.empty() && (dos_name[0] == '\\' || dos_name[0] == '/')) {
     split->base.assign(1, '/');
   }
@@ -199,6 +191,26 @@ std::uint8_t FailureOfStat(int error) {
 }
 
 }  // namespace
+
+DriveOfName DriveOf(std::string_view dos_name, std::string* base) {
+  DriveOfName drive;
+  base->clear();
+  const char letter = dos_name.size() >= 2 && dos_name[1] == ':' ? FoldCase(dos_name[0]) : '\0';
+  if (letter < 'A' || letter > 'Z') return drive;
+  drive.prefix = 2;
+  // The mapped directory is a host path and is taken as it is. "C:NAME"
+  // (relative to drive C's current directory under DOS) starts at the
+  // mapped directory too: there is no per-drive current directory here.
+  const std::optional<std::string> mapped = Env().Get(DriveVariable(letter));
+  if (mapped.has_value() && !mapped->empty()) {
+    *base = *mapped;
+  } else if (!HostDriveRoot(letter, base)) {
+    drive.unmapped = letter;
+  }
+  return drive;
+}
+
+std::string DriveVariable(char letter) { return std::string("TNBUL_DRIVE_") + letter; }
 
 std::uint8_t ResolveExisting(std::string_view dos_name, std::string* host_path) {
   bool matched = false;

@@ -12,6 +12,7 @@
 // directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,17 @@
 #include "platform/file_system.h"
 
 namespace platform {
+
+// The drive letter of a name, as every lookup takes it.
+struct DriveOfName {
+  std::size_t prefix = 0;  // 2 for "C:", 0 for a name without a drive
+  char unmapped = 0;       // 'C' when C: leads nowhere (no TNBUL_DRIVE_C, no host drive)
+};
+// How dos_name begins; *base is the host directory its drive leads to ("" for
+// none, or for a name without a drive).
+DriveOfName DriveOf(std::string_view dos_name, std::string* base);
+// "TNBUL_DRIVE_C" for 'C'.
+std::string DriveVariable(char letter);
 
 // Resolves a name whose every component must exist. Returns 0, or the
 // failure number kFileNotFound (the last component is missing),

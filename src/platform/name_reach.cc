@@ -1,7 +1,6 @@
 #include "platform/name_reach.h"
 
 #include "platform/dos_names.h"
-#include "platform/host.h"
 
 namespace platform {
 namespace {
@@ -16,8 +15,6 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 }  // namespace
 
-std::string DriveVariable(char letter) { return std::string("TNBUL_DRIVE_") + letter; }
-
 NameReach ReachOf(std::string_view dos_name) {
   NameReach reach;
   std::string host;
@@ -26,18 +23,15 @@ NameReach ReachOf(std::string_view dos_name) {
     reach.host_path = host;
     return reach;
   }
-  std::size_t start = 0;
-  if (dos_name.size() >= 2 && dos_name[1] == ':') {
-    const char letter = static_cast<char>(dos_name[0] & ~0x20);
-    if (letter >= 'A' && letter <= 'Z') {
-      const auto mapped = Env().Get(DriveVariable(letter));
-      if (!mapped.has_value() || mapped->empty()) {
-        reach.unmapped_drive = letter;
-        return reach;
-      }
-      start = 2;
-    }
+  // The drive as the lookups took it: on Windows an unmapped letter is the
+  // system's own drive, so it has no hint.
+  std::string drive_base;
+  const DriveOfName drive = DriveOf(dos_name, &drive_base);
+  if (drive.unmapped != 0) {
+    reach.unmapped_drive = drive.unmapped;
+    return reach;
   }
+  const std::size_t start = drive.prefix;
   // Where the name starts: the drive, the root or the current directory.
   std::string base(dos_name.substr(0, start));
   if (start < dos_name.size() && IsSeparator(dos_name[start])) base.push_back('\\');

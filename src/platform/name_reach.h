@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"  // DriveVariable, for the hint
+
 namespace platform {
 
 struct NameReach {
@@ -17,12 +19,9 @@ struct NameReach {
   // The first part that is not there, as a host path: host_path and the
   // next component of the name as written ("/srv/bbs-c/BBS/TXT").
   std::string missing;
-  char unmapped_drive = 0;  // 'C' when C: has no TNBUL_DRIVE_C
+  char unmapped_drive = 0;  // 'C' when C: leads nowhere (DriveOf)
 };
 
 NameReach ReachOf(std::string_view dos_name);
-
-// "TNBUL_DRIVE_C" for 'C'.
-std::string DriveVariable(char letter);
 
 }  // namespace platform

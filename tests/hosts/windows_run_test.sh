@@ -4,7 +4,8 @@
 # checked-in results of tests/e2e/expected/demo), and the board's files stay
 # untouched; the program's own directory stands in for the board's when
 # nothing names one. Then the fault cases that mean the same on Windows: missing and
-# short board files, a missing directory, read-only board files, a
+# short board files, a USERS.DAT that is a directory, a wildcard template
+# name, a missing directory, read-only board files, a
 # read-only bulletin, drive letters (the system's own and TNBUL_DRIVE_X),
 # names in the wrong case, device names, and a full disk where a small tmpfs
 # can be mounted.
@@ -126,6 +127,28 @@ dir=$(case_dir no-users)
 rm "$dir/BOARD/USERS.DAT"
 run "$dir" DEMO.CFG 2
 expect_runtime_error "$dir" 002
+
+dir=$(case_dir users-directory)
+rm "$dir/BOARD/USERS.DAT"
+mkdir "$dir/BOARD/USERS.DAT"
+run "$dir" DEMO.CFG 5
+expect_runtime_error "$dir" 005
+
+# --- A wildcard template name: found by the search, then opened as written ---
+dir=$(case_dir wildcard)
+printf 'previous\r\n' >"$dir/BULLETIN/WILD.TXT"
+write_config "$dir/WILD.CFG" 's20&CA' 'BOARD\' 'TEMPLATES\TOPP?ST.TPL BULLETIN\WILD.TXT'
+run "$dir" WILD.CFG 2
+expect_runtime_error "$dir" 002
+[ "$(cat "$dir/BULLETIN/WILD.TXT")" = $'previous\r' ] || fail "the previous bulletin was touched"
+
+# --- C: is the system's own drive: no hint to map it ---
+dir=$(case_dir system-drive)
+run "$dir" 'C:\NOPE\RUN.CFG' 1
+grep -q "Couldn't find C:\\\\NOPE\\\\RUN.CFG" "$dir/screen.txt" || fail "no message for C:\NOPE\RUN.CFG"
+if grep -q "is not mapped" "$dir/screen.txt"; then
+  fail "C: was called unmapped: $(grep "is not mapped" "$dir/screen.txt")"
+fi
 
 # --- Bulletins: a missing directory, a read-only bulletin ---
 dir=$(case_dir no-directory)

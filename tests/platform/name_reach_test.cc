@@ -24,7 +24,13 @@ TEST(NameReachTest, HowFarANameGets) {
       {"C:\\BBS\\NONE.DAT", false, "/srv/bbs-c/bbs", "/srv/bbs-c/bbs/NONE.DAT", 0},
       {"C:\\\\NOPE\\X", false, "/srv/bbs-c", "/srv/bbs-c/NOPE", 0},
       {"c:\\BBS", true, "/srv/bbs-c/bbs", "", 0},
+#ifdef _WIN32
+      // The lookups take a letter without a variable as the system's own
+      // drive, so it is no unmapped drive here.
+      {"D:\\BBS\\USERS.DAT", false, "D:/", "D:/BBS", 0},
+#else
       {"D:\\BBS\\USERS.DAT", false, "", "", 'D'},
+#endif
       {"\\SRV\\BBS-C\\X.DAT", false, "/srv/bbs-c", "/srv/bbs-c/X.DAT", 0},
       {"/NONE/X", false, "/", "/NONE", 0},
       {"RUN.CFG", true, "run.cfg", "", 0},

@@ -87,6 +87,11 @@ TEST_F(Win32FileSystemTest, FailuresAreTheSystemsDosNumbers) {
     EXPECT_EQ(Number(c.error), c.expected) << c.what;
   }
   EXPECT_EQ(Get("LOCKED.TXT"), "kept");
+  // A name the system cannot hold (wildcards taken as written) names no
+  // file, as on Linux: 2 at the end of the name, 3 on the way.
+  EXPECT_EQ(DosOpenRead(Path("FI?E.DAT"), &h), 2);
+  EXPECT_EQ(DosOpenRead(Path("*.DAT"), &h), 2);
+  EXPECT_EQ(DosOpenRead(Path("S?B\\FILE.DAT"), &h), 3);
 }
 
 TEST_F(Win32FileSystemTest, ErrorTable) {

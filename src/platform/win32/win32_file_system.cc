@@ -113,7 +113,12 @@ int Win32FileSystem::Stat(const std::string& path, FileInfo* info) {
   // so that the file's identity comes with them.
   HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastError();
+  if (h == INVALID_HANDLE_VALUE) {
+    // A name Windows cannot hold ("?" or "*" taken literally) names no
+    // entry, as an absent one on Linux: the lookup then says which part.
+    if (GetLastError() == ERROR_INVALID_NAME) return ENOENT;
+    return LastError();
+  }
   const int error = InfoOfHandle(h, info);
   CloseHandle(h);
   return error;
