@@ -1,5 +1,6 @@
 # cmake --install: the programs in bin/, the manual page in share/man/man1/,
-# the README and the demo board as examples in share/doc/tnbul/.
+# the README, the JSON format and the demo board as examples in
+# share/doc/tnbul/.
 # cpack -G DEB makes a Debian package of the same files.
 include(GNUInstallDirs)
 
@@ -29,7 +30,7 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${tnbul_compressed_pages})
 install(FILES ${tnbul_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The README, the licence in Debian's form, the native package's changelog
+# The README, the JSON format of --json, the licence in Debian's form, the native package's changelog
 # and the board writer's description format.
 configure_file(${CMAKE_SOURCE_DIR}/doc/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog
                @ONLY)
@@ -40,7 +41,8 @@ add_custom_command(
   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/debian/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/json.md
+              ${CMAKE_SOURCE_DIR}/doc/debian/copyright
               ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A static tnbul is deliberate; lintian is told so (Debian's way, an
 # override file named after the package). A build that links it dynamically

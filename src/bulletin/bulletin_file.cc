@@ -159,6 +159,19 @@ std::uint8_t BulletinFile::WriteLine(const text::ShortString& line) {
   return 0;
 }
 
+std::uint8_t BulletinFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == kChunkSize) {
+      if (std::uint8_t number = Flush()) return Fail(number);
+    }
+    const std::size_t piece = std::min(bytes.size(), kChunkSize - used_);
+    std::memcpy(chunk_ + used_, bytes.data(), piece);
+    used_ += piece;
+    bytes.remove_prefix(piece);
+  }
+  return 0;
+}
+
 std::uint8_t BulletinFile::Commit() {
   if (std::uint8_t number = Flush()) return Fail(number);
   if (!direct_) {

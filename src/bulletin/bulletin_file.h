@@ -44,6 +44,8 @@ class BulletinFile {
   const ProtectedFile* Refused() const { return refused_; }
   // Adds the line and "\r\n".
   std::uint8_t WriteLine(const text::ShortString& line);
+  // Adds the bytes as they are (a document that is not made of lines).
+  std::uint8_t Write(std::string_view bytes);
   // Writes what is left, then syncs, closes and renames into place.
   std::uint8_t Commit();
   // Gives the bulletin up: closes and removes the temporary file, if any,

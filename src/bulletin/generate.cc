@@ -70,15 +70,7 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   if (template_file.IsOpen()) (void)template_file.Close();
   failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate,
                         template_name.view());
-  // A failed create has already cleaned up after itself.
-  if (std::uint8_t number = bulletin.Create(output_name.view(), run_files)) {
-    if (const ProtectedFile* file = bulletin.Refused()) {
-      console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
-                          "\r\n");
-      failure::StopOnFailure(number, kCreateBulletin);
-    }
-    failure::StopOnFileFailure(number, kCreateBulletin, output_name.view());
-  }
+  CreateOrStop(bulletin, output_name, run_files, kCreateBulletin);
   pending_bulletin = &bulletin;
   failure::SetExitCleanup(AbandonPendingBulletin);
   for (;;) {
@@ -100,6 +92,19 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 }
 
 }  // namespace
+
+void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                  const ProtectedFiles& run_files, failure::Site site) {
+  // A failed create has already cleaned up after itself.
+  if (std::uint8_t number = bulletin.Create(output_name.view(), run_files)) {
+    if (const ProtectedFile* file = bulletin.Refused()) {
+      console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
+                          "\r\n");
+      failure::StopOnFailure(number, site);
+    }
+    failure::StopOnFileFailure(number, site, output_name.view());
+  }
+}
 
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
   const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);

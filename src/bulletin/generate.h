@@ -1,7 +1,9 @@
 // Bulletin generation from the template/output pairs of RunConfig.
 #pragma once
 
+#include "bulletin/bulletin_file.h"
 #include "bulletin/protected_files.h"
+#include "failure/failure.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
 
@@ -23,6 +25,12 @@ struct GenerateOutcome {
 // RunConfig (config_name) and, with --since, OLDFILE. A lookup that fails
 // for another reason than absence stops the run.
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files);
+
+// Creates the bulletin (BulletinFile::Create) or stops the run: a file of
+// the run refused with a line that names it, any other failure as a file
+// failure of output_name, at site.
+void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                  const ProtectedFiles& run_files, failure::Site site);
 
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces a file of the run (ProtectRunFiles):

@@ -12,6 +12,7 @@
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
+#include "bulletin/expand.h"
 #include "bulletin/generate.h"
 #include "bulletin/protected_files.h"
 #include "console/console.h"
@@ -141,16 +142,6 @@ void ReportBoardFiles(bool from_line2, bool found, Report* report) {
   ReportDrives(report);
 }
 
-constexpr const char* kTableMeanings[stats::kTableCount] = {
-    "posts",     "calls",     "posts per call",       "downloads", "uploads",
-    "K counter", "J counter", "downloads per upload", "K per J"};
-
-std::string RatioText(std::int32_t v) {
-  std::string remainder = std::to_string(v % 100);
-  if (remainder.size() < 2) remainder.insert(0, "0");
-  return std::to_string(v / 100) + "." + remainder;
-}
-
 void ReportRanking(const stats::PassCounts& counts, Report* report) {
   report->Heading("Ranking");
   if (bbsdata::BaselineActive()) {
@@ -174,17 +165,18 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
   }
   for (int t = 0; t < stats::kTableCount; ++t) {
     const stats::RankEntry& first = stats::RankTables[t].slots[1];
-    const bool ratio = t == 2 || t == 7 || t == 8;
+    const bool ratio = stats::IsRatioTable(t);
     std::string label =
-        std::string("  |03table ") + stats::kTableLetters[t] + " (" + kTableMeanings[t] + "): ";
+        std::string("  |03table ") + stats::kTableLetters[t] + " (" + stats::kTableRanks[t] + "): ";
     if (first.user == 0) {
       report->Add({Piped(label + "|08nobody")});
       continue;
     }
     bbsdata::LoadUserByNumber(first.user);
-    report->Add(
-        {Piped(label + "|11"), Literal(text::NameCase(bbsdata::Name(bbsdata::CurrentUser)).str()),
-         Piped(" |03with " + (ratio ? RatioText(first.value) : std::to_string(first.value)))});
+    report->Add({Piped(label + "|11"),
+                 Literal(text::NameCase(bbsdata::Name(bbsdata::CurrentUser)).str()),
+                 Piped(" |03with " + (ratio ? bulletin::RatioText(first.value).str()
+                                            : std::to_string(first.value)))});
   }
 }
 
@@ -318,6 +310,24 @@ void ReportPairs(Report* report, int* named, int* written) {
     if (outcome == PairOutcome::kRunStops) run_stopped = true;
   }
   if (*named == 0) report->Add({Piped("  |03no pair lines: a run writes no bulletin")});
+  if (JsonFile == "-") {
+    report->Add({Piped("  |03--json: the tables go to standard output as JSON")});
+  } else if (JsonFile) {
+    report->Add({Piped("  |03--json: the tables as JSON to |11"), Literal(*JsonFile),
+                 Piped(" |08("), Literal(WhereOnHost(*JsonFile)), Piped(")")});
+    std::string host;
+    platform::FileInfo info;
+    const bulletin::ProtectedFile* run_file = platform::ResolveForCreate(*JsonFile, &host) == 0 &&
+                                                      platform::Files().Stat(host, &info) == 0
+                                                  ? run_files.Find(info)
+                                                  : nullptr;
+    if (run_file != nullptr) {
+      report->Problem({Piped("it is "), Literal(run_file->name.str()),
+                       Piped(", a file of the run; a run refuses to replace it with Runtime "
+                             "error 005")},
+                      4);
+    }
+  }
 }
 
 void ReportRunConfig(Report* report) {

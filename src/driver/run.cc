@@ -13,6 +13,7 @@
 #include "console/pipe_writer.h"
 #include "driver/check.h"
 #include "driver/command_line.h"
+#include "driver/json_output.h"
 #include "failure/failure.h"
 #include "platform/host.h"
 #include "platform/name_reach.h"
@@ -103,6 +104,7 @@ text::ShortString DriveHint(const text::ShortString& name) {
 
 void ResetRun() {
   bulletin::ResetRunState();
+  ResetJsonOutput();
   failure::SetExitCleanup(nullptr);
   failure::ClearClosingLines();
   BoardSearch = bbsdata::HomeDirSearch();
@@ -156,6 +158,7 @@ void RunProgram(int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
   SinceFile = line.since;
   JsonFile = line.json;
+  if (JsonFile == "-") KeepStandardOutputForJson();
   // Start-up: console, screen part, BBS part.
   console::StartConsole();
   console::SetBreakHandler(OnKeyboardBreak);
@@ -176,7 +179,7 @@ void RunProgram(int argc, const char* const* argv) {
   CheckCommandLine(rest, line.rest.data());
   LoadConfiguration();
   stats::ClearRankTables();
-  stats::BuildStatistics(InclusionAcs);
+  const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
   int strict_problems = 0;
   if (strict && !AnyoneRanked()) {
@@ -197,6 +200,10 @@ void RunProgram(int argc, const char* const* argv) {
                         " template(s) not found, their bulletins not written",
                     &strict_problems);
     }
+    // After the bulletins: the document loads the ranked users, and the
+    // template codes start from the user the pass left. Where --strict keeps
+    // the last good bulletins, it keeps the last good document too.
+    if (JsonFile) WriteJson(*JsonFile, counts);
   }
   CloseRunFiles();
   console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");

@@ -25,6 +25,12 @@ struct RankTable {
 // The table letters in their fixed order.
 constexpr char kTableLetters[] = {'P', 'C', 'R', 'D', 'U', 'K', 'J', 'A', 'B'};
 constexpr int kTableCount = 9;
+// What each table ranks, in words, in the same order.
+constexpr const char* kTableRanks[kTableCount] = {
+    "posts",     "calls",     "posts per call",       "downloads", "uploads",
+    "K counter", "J counter", "downloads per upload", "K per J"};
+// The tables of ratios (values in hundredths): R, A and B.
+constexpr bool IsRatioTable(int table) { return table == 2 || table == 7 || table == 8; }
 
 extern std::array<RankTable, kTableCount> RankTables;
 // Quotients times 100 for the user of the last ComputeRatios.

@@ -1,6 +1,6 @@
-// tnbul --since OLDFILE on the fake host: a board whose period tables are
-// worked out by hand, OLDFILE equal to USERS.DAT, OLDFILE's failures, and
-// --check's lines about the period.
+// tnbul --since OLDFILE and --json FILE on the fake host: a board whose
+// period tables are worked out by hand, OLDFILE equal to USERS.DAT,
+// OLDFILE's failures, --check's lines about the period, and the document.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +76,7 @@ StatJ = 100
 StatS = 66
 [user]
 Name = "dave"
+SecondName = "d\x84vid \"d\" o\\b"
 StatP = 7
 StatC = 2
 StatD = 1
@@ -238,6 +239,66 @@ TEST_F(SinceTest, CheckShowsThePeriodAndTheBaselineRecords) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("table P (posts): Alice with 15"), std::string::npos) << screen;
+}
+
+// The document of the same period, exactly: the head, each table's places
+// in order without the empty ones, the ratios as number and text, names in
+// name case and code page 437 made UTF-8 (84h is a-umlaut), quotes escaped.
+TEST_F(SinceTest, JsonOfThePeriodTables) {
+  host_.files.SetMtimeNs("/srv/bbs/USERS.WEEK", 1797827400LL * 1000000000LL);
+  ASSERT_EQ(Run({"--json", "/home/sysop/top.json", "--since", "/srv/bbs/USERS.WEEK", "run.cfg"}), 0)
+      << ScreenText();
+  const std::string json = host_.files.Contents("/home/sysop/top.json");
+  const std::string head =
+      "{\n"
+      "  \"format\": 1,\n"
+      "  \"made\": \"2026-12-23T12:00\",\n"
+      "  \"inclusion\": \"\",\n"
+      "  \"users\": {\"read\": 6, \"ranked\": 5, \"excluded\": 1},\n"
+      "  \"period\": {\"since\": \"/srv/bbs/USERS.WEEK\", \"baseline_records\": 5, "
+      "\"baseline_changed\": \"2026-12-21T04:30:00Z\"},\n"
+      "  \"tables\": [\n"
+      "    {\"letter\": \"P\", \"ranks\": \"posts\", \"ratio\": false, \"places\": [\n"
+      "      {\"place\": 1, \"user\": 1, \"name\": \"Alice\", \"real_name\": \"\", \"value\": "
+      "15},\n"
+      "      {\"place\": 2, \"user\": 6, \"name\": \"Gina\", \"real_name\": \"\", \"value\": 9},\n"
+      "      {\"place\": 3, \"user\": 3, \"name\": \"Dave\", \"real_name\": "
+      "\"D\xC3\xA4vid \\\"d\\\" O\\\\b\", \"value\": 7},\n"
+      "      {\"place\": 4, \"user\": 2, \"name\": \"Bob\", \"real_name\": \"\", \"value\": 4},\n"
+      "      {\"place\": 5, \"user\": 4, \"name\": \"Erin\", \"real_name\": \"\", \"value\": 3}\n"
+      "    ]},\n";
+  EXPECT_EQ(json.substr(0, head.size()), head);
+  EXPECT_NE(json.find("    {\"letter\": \"R\", \"ranks\": \"posts per call\", \"ratio\": true, "
+                      "\"places\": [\n"
+                      "      {\"place\": 1, \"user\": 1, \"name\": \"Alice\", \"real_name\": \"\", "
+                      "\"value\": 500, \"number\": 5.00, \"text\": \"5.00\"},\n"),
+            std::string::npos)
+      << json;
+  // A table with two places, and the end of the document.
+  EXPECT_NE(json.find("\"value\": 100, \"number\": 1.00, \"text\": \"1.00\"}\n    ]},\n"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(json.substr(json.size() - 14), "\n    ]}\n  ]\n}\n");
+  EXPECT_NE(ScreenText().find("Created: /home/sysop/top.json"), std::string::npos);
+}
+
+// "-": the document alone on standard output, the screen's transcript on
+// standard error; a document that cannot be written stops the run.
+TEST_F(SinceTest, JsonToStandardOutput) {
+  ASSERT_EQ(Run({"--json", "-", "run.cfg"}), 0);
+  EXPECT_EQ(host_.process.stdout_bytes.rfind("{\n  \"format\": 1,", 0), 0u)
+      << host_.process.stdout_bytes;
+  EXPECT_EQ(host_.process.stdout_bytes.substr(host_.process.stdout_bytes.size() - 4), "]\n}\n");
+  EXPECT_NE(host_.process.stderr_bytes.find("Done."), std::string::npos);
+
+  driver::ResetRun();
+  host_.process.stdout_bytes.clear();
+  host_.process.stdout_error = EPIPE;
+  EXPECT_NE(Run({"--json", "-", "run.cfg"}), 0);
+  EXPECT_NE(host_.process.stderr_bytes.find("Couldn't write the JSON document to standard output"),
+            std::string::npos)
+      << host_.process.stderr_bytes;
+  EXPECT_NE(host_.process.stderr_bytes.find("Runtime error "), std::string::npos);
 }
 
 }  // namespace
