@@ -48,14 +48,19 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
   const rlim_t fewest = *floor.value;
   RecordProperty("descriptor_floor", std::to_string(fewest));
 
-  // One fewer: no RunConfig, and it is never taken for missing; the loader
-  // may already have failed.
-  {
+  // One fewer: the RunConfig cannot be opened, a failure and never taken
+  // for missing; or, for a dynamically linked program, the loader already
+  // failed (exit 127, nothing on standard output).
+  if (fewest > 0) {
     Workspace workspace;
     const RunResult result = workspace.RunUnder({RLIMIT_NOFILE, fewest - 1}, {"RUN.CFG"});
     EXPECT_EQ(result.signal, 0);
-    EXPECT_NE(result.exit_code, 0) << result.out;
-    EXPECT_EQ(result.out.find("Couldn't find"), std::string::npos) << result.out;
+    if (result.exit_code != 127 || !result.out.empty()) {
+      EXPECT_NE(result.out.find(std::string(kErrorPrefix) + "Too many open files: RUN.CFG"),
+                std::string::npos)
+          << result.out;
+      ExpectRuntimeError(result, 4, "0001");
+    }
   }
 
   // From the floor on, each further descriptor lets the run open one more
