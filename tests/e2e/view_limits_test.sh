@@ -15,9 +15,9 @@ set -euo pipefail
 source_dir=$2
 build_dir=$(cd "$3" && pwd)
 viewer="$build_dir/tnbul-view"
-work=$(mktemp -d "$build_dir/e2e-view-limits.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/e2e/test_lib.sh"
+work=$(new_workdir e2e-view-limits)
+trap 'rm -rf "$work"' EXIT
 
 # Memory beyond the floor that a run of any length may use: the 16 KiB read
 # piece, the output of one piece (about 400 KB in HTML), 25 open rows, and

@@ -299,8 +299,9 @@ enum class MemoryEnd { kNoRoomToStart, kOutOfMemory, kComplete };
 
 // arguments default to a run; a check of the RunConfig ends complete with
 // its closing line instead of "Done.".
-MemoryEnd RunUnderMemoryLimit(Workspace& workspace, rlim_t bytes,
-                              const std::vector<std::string>& arguments = {"RUN.CFG"}) {
+[[maybe_unused]] MemoryEnd RunUnderMemoryLimit(Workspace& workspace, rlim_t bytes,
+                                               const std::vector<std::string>& arguments = {
+                                                   "RUN.CFG"}) {
   SCOPED_TRACE("address space limited to " + std::to_string(bytes) + " bytes");
   workspace.TakeSnapshot();
   const RunResult result = workspace.RunUnder({RLIMIT_AS, bytes}, arguments);
@@ -334,7 +335,7 @@ MemoryEnd RunUnderMemoryLimit(Workspace& workspace, rlim_t bytes,
 // True when under the limit any of the program's own code runs: neither the
 // loader nor the C library's start-up nor the kernel gave up before the
 // program wrote a word.
-bool ProgramRuns(const Workspace& workspace, rlim_t bytes) {
+[[maybe_unused]] bool ProgramRuns(const Workspace& workspace, rlim_t bytes) {
   const RunResult result = workspace.RunUnder({RLIMIT_AS, bytes}, {"RUN.CFG"});
   return !(result.out.empty() && (result.exit_code == 127 || result.signal != 0));
 }
