@@ -199,13 +199,6 @@ bool AcsOk(const ShortString& s) {
   return EvaluateAcs(compiled, CurrentSubject());
 }
 
-bool AcsGroupOk(const ShortString& inside) {
-  CompiledAcs compiled;
-  CompileTokens(inside, /*groups_allowed=*/false, &compiled);
-  EvaluationScope scope;
-  return EvaluateTokens(compiled.tokens.data(), compiled.count, CurrentSubject());
-}
-
 void NextAcsToken(ShortString* s, ShortString* token) {
   if (s->empty()) {
     *token = ShortString();
@@ -229,16 +222,6 @@ void NextAcsToken(ShortString* s, ShortString* token) {
   }
   *token = ShortString(s->view().substr(0, length));
   s->Erase(0, length);
-}
-
-bool AcsTest(const ShortString& condition) {
-  EvaluationScope scope;
-  return RunToken(CompileTest(condition), CurrentSubject());
-}
-
-bool ConferenceOk(const ShortString& condition) {
-  EvaluationScope scope;
-  return ConferenceAnswer(CompileTestOf('C', condition).character, CurrentSubject());
 }
 
 }  // namespace acs

@@ -51,18 +51,8 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject);
 // (false) markers, then combines its tokens strictly left to right, for
 // CurrentUser.
 bool AcsOk(const text::ShortString& s);
-// The inside of one parenthesised group, already normalised.
-bool AcsGroupOk(const text::ShortString& inside);
 
 // Cuts the first token off s (normalised, non-empty) into *token.
 void NextAcsToken(text::ShortString* s, text::ShortString* token);
-// Runs the test that the first character of a condition text chooses.
-bool AcsTest(const text::ShortString& condition);
-// Conference condition C: the EntryAcs of the conference letter in the
-// run's CONFRENC.DAT; true when that file is missing. A C without a letter
-// from "@" to "Z" is false; so is one that comes back to a conference whose
-// evaluation is under way (a cycle through the entries). A failed open,
-// read or close of the file stops the run.
-bool ConferenceOk(const text::ShortString& condition);
 
 }  // namespace acs

@@ -198,11 +198,6 @@ bool ListVVMet(bbsdata::UserView user) {
   return true;
 }
 
-bool RunForCurrentUser(std::uint8_t letter, const ShortString& condition) {
-  return RunTest(CompileTestOf(letter, condition),
-                 Subject{bbsdata::CurrentUser, bbsdata::UserIndex});
-}
-
 }  // namespace
 
 Test CompileTestOf(std::uint8_t letter, const ShortString& condition) {
@@ -319,22 +314,5 @@ bool RunTest(const Test& test, const Subject& subject) {
   }
   return true;  // a conference is the evaluator's, never asked here
 }
-
-bool AcsTestA(const ShortString& condition) { return RunForCurrentUser('A', condition); }
-bool AcsTestD(const ShortString& condition) { return RunForCurrentUser('D', condition); }
-bool AcsTestE(const ShortString& condition) { return RunForCurrentUser('E', condition); }
-bool AcsTestF(const ShortString& condition) { return RunForCurrentUser('F', condition); }
-bool AcsTestG(const ShortString& condition) { return RunForCurrentUser('G', condition); }
-bool AcsTestK(const ShortString& condition) { return RunForCurrentUser('K', condition); }
-bool AcsTestL(const ShortString& condition) { return RunForCurrentUser('L', condition); }
-bool AcsTestR(const ShortString& condition) { return RunForCurrentUser('R', condition); }
-bool AcsTestS(const ShortString& condition) { return RunForCurrentUser('S', condition); }
-bool AcsTestT(const ShortString& condition) { return RunForCurrentUser('T', condition); }
-bool AcsTestU(const ShortString& condition) { return RunForCurrentUser('U', condition); }
-bool AcsTestX(const ShortString& condition) { return RunForCurrentUser('X', condition); }
-bool AcsTestY(const ShortString& condition) { return RunForCurrentUser('Y', condition); }
-bool AcsTestZZ(const ShortString& condition) { return RunForCurrentUser('Z', condition); }
-bool AcsTestJJ(const ShortString& condition) { return RunForCurrentUser('J', condition); }
-bool AcsTestVV(const ShortString& condition) { return RunForCurrentUser('V', condition); }
 
 }  // namespace acs

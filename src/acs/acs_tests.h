@@ -1,9 +1,7 @@
 // The single-condition tests of the access-condition language.
 //
-// A condition text is compiled once into a Test (the letter's test chosen,
-// its argument read and reduced to the width of its field), which then
-// answers for any user by reading the record's bytes. The AcsTest functions
-// are the two steps in one, for one text and CurrentUser.
+// A condition text is compiled once into a Test, which then answers for any
+// user by reading the record's bytes.
 #pragma once
 
 #include <cstdint>
@@ -55,23 +53,5 @@ Test CompileTest(const text::ShortString& condition);
 Test CompileTestOf(std::uint8_t letter, const text::ShortString& condition);
 // Answers every kind but kConference, which the evaluator answers.
 bool RunTest(const Test& test, const Subject& subject);
-
-// Each compiles its own letter's test and runs it for CurrentUser.
-bool AcsTestA(const text::ShortString& condition);
-bool AcsTestD(const text::ShortString& condition);
-bool AcsTestE(const text::ShortString& condition);
-bool AcsTestF(const text::ShortString& condition);
-bool AcsTestG(const text::ShortString& condition);
-bool AcsTestK(const text::ShortString& condition);
-bool AcsTestL(const text::ShortString& condition);
-bool AcsTestR(const text::ShortString& condition);
-bool AcsTestS(const text::ShortString& condition);
-bool AcsTestT(const text::ShortString& condition);
-bool AcsTestU(const text::ShortString& condition);
-bool AcsTestX(const text::ShortString& condition);
-bool AcsTestY(const text::ShortString& condition);
-bool AcsTestZZ(const text::ShortString& condition);
-bool AcsTestJJ(const text::ShortString& condition);
-bool AcsTestVV(const text::ShortString& condition);
 
 }  // namespace acs

@@ -14,7 +14,18 @@ namespace {
 
 namespace uo = bbsdata::user_offset;
 
-class ConditionTest : public AcsFixture {};
+class ConditionTest : public AcsFixture {
+ protected:
+  // The test that the condition's first character chooses, for CurrentUser.
+  static bool Met(const text::ShortString& condition) {
+    return RunTest(CompileTest(condition), Subject{bbsdata::CurrentUser, bbsdata::UserIndex});
+  }
+  // The test of `letter` over the condition's argument, for CurrentUser.
+  static bool MetAs(std::uint8_t letter, const text::ShortString& condition) {
+    return RunTest(CompileTestOf(letter, condition),
+                   Subject{bbsdata::CurrentUser, bbsdata::UserIndex});
+  }
+};
 
 // The number tests: each row sets one field and evaluates one condition.
 TEST_F(ConditionTest, NumberTestsReduceTheirArgumentToTheFieldWidth) {
@@ -93,7 +104,7 @@ TEST_F(ConditionTest, NumberTestsReduceTheirArgumentToTheFieldWidth) {
         bbsdata::UserIndex = c.value;
         break;
     }
-    EXPECT_EQ(AcsTest(c.condition), c.expected) << c.condition << " with " << c.value;
+    EXPECT_EQ(Met(c.condition), c.expected) << c.condition << " with " << c.value;
   }
 }
 
@@ -111,7 +122,7 @@ TEST_F(ConditionTest, AgeTurnsOnTheBirthday) {
   };
   for (const Case& c : cases) {
     SetToday(c.year, c.month, c.day);
-    EXPECT_EQ(AcsTestA(c.condition), c.expected)
+    EXPECT_EQ(MetAs('A', c.condition), c.expected)
         << c.condition << " on " << c.year << "-" << c.month << "-" << c.day;
   }
 }
@@ -129,65 +140,65 @@ TEST_F(ConditionTest, AgeOfUnusualBirthDates) {
   SetToday(2026, 12, 23);
   // Empty: month and day 65535, year 19, so the age is 2026 - 19 - 1.
   SetBirthDate("");
-  EXPECT_TRUE(AcsTestA("A2006"));
-  EXPECT_FALSE(AcsTestA("A2007"));
-  EXPECT_TRUE(AcsTestA("A21"));
+  EXPECT_TRUE(MetAs('A', "A2006"));
+  EXPECT_FALSE(MetAs('A', "A2007"));
+  EXPECT_TRUE(MetAs('A', "A21"));
   // A failed read of the minimum compares with 65535.
-  EXPECT_FALSE(AcsTestA("A"));
+  EXPECT_FALSE(MetAs('A', "A"));
 
   // Born after today's year: the age -1 counts as 65535 and meets anything.
   SetToday(1998, 6, 1);
   SetBirthDate("01/01/99");
-  EXPECT_TRUE(AcsTestA("A65535"));
-  EXPECT_TRUE(AcsTestA("A"));
+  EXPECT_TRUE(MetAs('A', "A65535"));
+  EXPECT_TRUE(MetAs('A', "A"));
   // A date cut short: "12/2" has day 2 and no year digits ("19" alone).
   SetToday(2026, 12, 23);
   SetBirthDate("12/2");
-  EXPECT_TRUE(AcsTestA("A2007"));
-  EXPECT_FALSE(AcsTestA("A2008"));
+  EXPECT_TRUE(MetAs('A', "A2007"));
+  EXPECT_FALSE(MetAs('A', "A2008"));
   // Garbage in the month counts as 65535: always "before the birthday".
   SetBirthDate("xx/01/80");
-  EXPECT_TRUE(AcsTestA("A45"));
-  EXPECT_FALSE(AcsTestA("A46"));
+  EXPECT_TRUE(MetAs('A', "A45"));
+  EXPECT_FALSE(MetAs('A', "A46"));
 }
 
 TEST_F(ConditionTest, DaysOfXAgainstToday) {
   SetToday(2026, 12, 23);
   std::int32_t today = DaysSince1970(2026, 12, 23);
   SetS32(uo::kTimeX, 86400 * (today + 3) + 5000);
-  EXPECT_TRUE(AcsTestX("X3"));
-  EXPECT_FALSE(AcsTestX("X4"));
-  EXPECT_TRUE(AcsTestX("X0"));
-  EXPECT_FALSE(AcsTestX("X"));
+  EXPECT_TRUE(MetAs('X', "X3"));
+  EXPECT_FALSE(MetAs('X', "X4"));
+  EXPECT_TRUE(MetAs('X', "X0"));
+  EXPECT_FALSE(MetAs('X', "X"));
 
   // A negative argument: 65535 is -1.
   SetS32(uo::kTimeX, 86400 * (today - 1));
-  EXPECT_TRUE(AcsTestX("X65535"));
-  EXPECT_FALSE(AcsTestX("X0"));
+  EXPECT_TRUE(MetAs('X', "X65535"));
+  EXPECT_FALSE(MetAs('X', "X0"));
   SetS32(uo::kTimeX, 86400 * (today - 2));
-  EXPECT_FALSE(AcsTestX("X65535"));
+  EXPECT_FALSE(MetAs('X', "X65535"));
 }
 
 TEST_F(ConditionTest, DaysOfXAcrossNewYear) {
   SetS32(uo::kTimeX, 86400 * DaysSince1970(2026, 1, 1) + 60);  // 2026-01-01 00:01
   SetToday(2025, 12, 31);
-  EXPECT_TRUE(AcsTestX("X1"));
-  EXPECT_FALSE(AcsTestX("X2"));
+  EXPECT_TRUE(MetAs('X', "X1"));
+  EXPECT_FALSE(MetAs('X', "X2"));
   SetToday(2026, 1, 1);
-  EXPECT_FALSE(AcsTestX("X1"));
-  EXPECT_TRUE(AcsTestX("X0"));
+  EXPECT_FALSE(MetAs('X', "X1"));
+  EXPECT_TRUE(MetAs('X', "X0"));
   SetToday(2026, 1, 2);
-  EXPECT_FALSE(AcsTestX("X0"));
+  EXPECT_FALSE(MetAs('X', "X0"));
 }
 
 TEST_F(ConditionTest, DaysOfXTruncateTowardZeroBefore1970) {
   SetToday(1970, 1, 1);
   // -86399 s is day 0 when truncated (a floor would make it day -1).
   SetS32(uo::kTimeX, -86399);
-  EXPECT_TRUE(AcsTestX("X0"));
+  EXPECT_TRUE(MetAs('X', "X0"));
   SetS32(uo::kTimeX, -86400);
-  EXPECT_FALSE(AcsTestX("X0"));
-  EXPECT_TRUE(AcsTestX("X65535"));
+  EXPECT_FALSE(MetAs('X', "X0"));
+  EXPECT_TRUE(MetAs('X', "X65535"));
 }
 
 TEST_F(ConditionTest, TimeOfDayOfY) {
@@ -203,7 +214,7 @@ TEST_F(ConditionTest, TimeOfDayOfY) {
   };
   for (const Case& c : cases) {
     SetTime(c.hour, c.minute);
-    EXPECT_EQ(AcsTestY(c.condition), c.expected)
+    EXPECT_EQ(MetAs('Y', c.condition), c.expected)
         << c.condition << " at " << c.hour << ":" << c.minute;
   }
 }
@@ -224,13 +235,13 @@ TEST_F(ConditionTest, FlagTestsOfEAndRAndJJ) {
     // Only the flag's own bit set: true.
     ClearUser();
     SetByte(c.offset, c.mask);
-    EXPECT_TRUE(AcsTest(c.condition)) << c.condition;
+    EXPECT_TRUE(Met(c.condition)) << c.condition;
     // Every other flag bit set: false.
     SetByte(370, 0xFF);
     SetByte(371, 0xFF);
     SetByte(372, 0xFF);
     SetByte(c.offset, static_cast<std::uint8_t>(0xFF & ~c.mask));
-    EXPECT_FALSE(AcsTest(c.condition)) << c.condition;
+    EXPECT_FALSE(Met(c.condition)) << c.condition;
   }
 }
 
@@ -239,7 +250,7 @@ TEST_F(ConditionTest, FlagTestsWithOtherCharactersAreFalse) {
   SetByte(371, 0xFF);
   SetByte(372, 0xFF);
   for (const char* condition : {"EX", "E1", "Ea", "E", "RX", "R5", "Ra", "R"}) {
-    EXPECT_FALSE(AcsTest(condition)) << condition;
+    EXPECT_FALSE(Met(condition)) << condition;
   }
 }
 
@@ -255,16 +266,16 @@ TEST_F(ConditionTest, LetterFlagsOfF) {
     std::string condition = {'F', static_cast<char>(c.character)};
     ClearUser();
     SetByte(c.offset, c.mask);
-    EXPECT_TRUE(AcsTestF(text::ShortString(std::string_view(condition)))) << condition;
+    EXPECT_TRUE(MetAs('F', text::ShortString(std::string_view(condition)))) << condition;
     for (std::size_t b = 375; b <= 378; ++b) SetByte(b, 0xFF);
     SetByte(c.offset, static_cast<std::uint8_t>(0xFF & ~c.mask));
-    EXPECT_FALSE(AcsTestF(text::ShortString(std::string_view(condition)))) << condition;
+    EXPECT_FALSE(MetAs('F', text::ShortString(std::string_view(condition)))) << condition;
   }
   for (std::size_t b = 375; b <= 378; ++b) SetByte(b, 0xFF);
-  EXPECT_FALSE(AcsTestF("F1"));
-  EXPECT_FALSE(AcsTestF("F`"));
-  EXPECT_FALSE(AcsTestF("F?"));
-  EXPECT_FALSE(AcsTestF("F"));
+  EXPECT_FALSE(MetAs('F', "F1"));
+  EXPECT_FALSE(MetAs('F', "F`"));
+  EXPECT_FALSE(MetAs('F', "F?"));
+  EXPECT_FALSE(MetAs('F', "F"));
 }
 
 TEST_F(ConditionTest, SexOfG) {
@@ -278,7 +289,7 @@ TEST_F(ConditionTest, SexOfG) {
                         {'m', "GM", false}, {'M', "G", false},  {'F', "G", false}};
   for (const Case& c : cases) {
     SetSex(c.sex);
-    EXPECT_EQ(AcsTestG(c.condition), c.expected) << c.condition << " for " << c.sex;
+    EXPECT_EQ(MetAs('G', c.condition), c.expected) << c.condition << " for " << c.sex;
   }
 }
 
@@ -311,7 +322,7 @@ TEST_F(ConditionTest, RatioOfZZ) {
     SetLevelRatio(c.level, c.ratio);
     SetU16(uo::kStatP, c.posts);
     SetU16(uo::kStatC, c.calls);
-    EXPECT_EQ(AcsTest("ZZ"), c.expected)
+    EXPECT_EQ(Met("ZZ"), c.expected)
         << "level " << int(c.level) << " ratio " << c.ratio << " " << c.posts << "/" << c.calls;
   }
   // The entry of level 255 sits at offsets 4865-4866.
@@ -321,13 +332,13 @@ TEST_F(ConditionTest, RatioOfZZ) {
   SetLevelS(255);
   SetU16(uo::kStatP, 1);
   SetU16(uo::kStatC, 1);
-  EXPECT_FALSE(AcsTest("ZZ"));
+  EXPECT_FALSE(Met("ZZ"));
 }
 
 TEST_F(ConditionTest, VVIsTrueForEveryUser) {
-  EXPECT_TRUE(AcsTestVV("VV"));
+  EXPECT_TRUE(MetAs('V', "VV"));
   for (std::size_t i = 0; i < 25; ++i) SetByte(uo::kListVV + i, 0xFF);
-  EXPECT_TRUE(AcsTestVV("VV"));
+  EXPECT_TRUE(MetAs('V', "VV"));
 }
 
 }  // namespace
