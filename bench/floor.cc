@@ -6,10 +6,12 @@
 // file, fsync, rename, fsync of the directory. Its output is not tnbul's;
 // only its cost matters.
 //
-// Usage: tnbul-floor typical|conference USERS.DAT BULLETIN
+// Usage: tnbul-floor typical|conference USERS.DAT BULLETIN [nosync]
 //   typical     level 20 or more, without flag L
 //   conference  the same, conference A met (without flag Z, level 10 or
 //               more), and female or level 100 or more
+//   nosync      the bulletin written the same way without the two syncs,
+//               to show what durability costs
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -79,11 +81,12 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tnbul-floor typical|conference USERS.DAT BULLETIN\n");
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "nosync") == 0)) {
+    std::fprintf(stderr, "usage: tnbul-floor typical|conference USERS.DAT BULLETIN [nosync]\n");
     return 2;
   }
   const bool conference = std::strcmp(argv[1], "conference") == 0;
+  const bool durable = argc == 4;
   const int fd = open(argv[2], O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(argv[2]);
   struct stat st;
@@ -150,8 +153,9 @@ int main(int argc, char** argv) {
   if (write(out_fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
     return Fail("write");
   }
-  if (fsync(out_fd) != 0 || close(out_fd) != 0) return Fail("fsync");
+  if ((durable && fsync(out_fd) != 0) || close(out_fd) != 0) return Fail("fsync");
   if (rename(temporary.c_str(), target.c_str()) != 0) return Fail("rename");
+  if (!durable) return 0;
   const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0 || fsync(dir_fd) != 0) return Fail("fsync of the directory");
   close(dir_fd);

@@ -13,13 +13,15 @@
 #               female or level 100 or more:       S20 ! FL & CA & (GF | S100)
 # Then the floor of the job, bench/floor.cc (tnbul-floor): the fields the
 # typical condition and the nine tables need, read where they are mapped,
-# and one bulletin written durably. The yardstick is
+# and one bulletin written durably; and the same floor without the syncs,
+# to show what durability costs on this disk. The yardstick is
 #   cat USERS.DAT > /dev/null
 # on the same file, timed in the same way and interleaved with the runs
-# (yardstick, pass, typical, conference, ten, floor, yardstick, ...) so that
-# machine noise hits all of them alike. Before the warm runs of each board,
-# USERS.DAT is evicted from the page cache and read back whole with cat, so
-# that it lies in the cache as a file read in sequence does. Last, the
+# (yardstick, pass, typical, conference, ten, floor, floor without syncs,
+# yardstick, ...) so that machine noise hits all of them alike. Before the
+# warm runs of each board, USERS.DAT is evicted from the page cache and read
+# back whole with cat, so that it lies in the cache as a file read in
+# sequence does. Last, the
 # typical run on the largest board is timed inside tmux (an 80x25
 # terminal), interleaved with the same run off the terminal.
 #
@@ -108,9 +110,9 @@ mib() { awk -v kb="$1" 'BEGIN {printf "%.2f", kb / 1024}'; }
 
 per_1k() { awk -v us="$1" -v n="$2" 'BEGIN {printf "%.3f", us / n}'; }
 
-runs_named=(cat pass typical confer ten floor)
+runs_named=(cat pass typical confer ten floor nosync)
 echo "Warm runs: before them USERS.DAT is evicted from the page cache and read back whole with cat."
-printf '%-8s %-11s %10s %7s %9s %9s  %s\n' users run "median ms" ratio "ms/1k" "peak MiB" \
+printf '%-8s %-14s %10s %7s %9s %9s  %s\n' users run "median ms" ratio "ms/1k" "peak MiB" \
   "output digest"
 for size in $sizes; do
   make_board "$size"
@@ -130,6 +132,7 @@ for size in $sizes; do
     timed "$dir" "$dir/screen-ten.txt" "$tnbul" TEN.CFG >>"$work/ten.txt"
     digest_ten=$(cd "$dir" && cat TEN*.TXT screen-ten.txt | sha256sum)
     timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT >>"$work/floor.txt"
+    timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT nosync >>"$work/nosync.txt"
   done
   cat_us=$(cut -d' ' -f1 "$work/cat.txt" | median)
   for run in "${runs_named[@]}"; do
@@ -142,8 +145,9 @@ for size in $sizes; do
       confer) name=conference digest=${digest_confer:0:16} ;;
       ten) name=ten digest=${digest_ten:0:16} ;;
       floor) name=floor digest=- ;;
+      nosync) name="floor, no sync" digest=- ;;
     esac
-    printf '%-8s %-11s %10s %7s %9s %9s  %s\n' "$size" "$name" "$(ms "$us")" \
+    printf '%-8s %-14s %10s %7s %9s %9s  %s\n' "$size" "$name" "$(ms "$us")" \
       "$(ratio "$us" "$cat_us")" "$(per_1k "$us" "$size")" "$(mib "$kb")" "$digest"
   done
   # The largest boards take room; keep only the one the later parts use.
