@@ -82,6 +82,15 @@ diff <(grep -v '"made"' TOP.JSON) <(grep -v '"made"' stdout.json) >/dev/null ||
   fail "--json - wrote something else than the file: $(head -c 300 stdout.json)"
 grep -q '^Done\.$' stderr.txt || fail "the screen is not on standard error: $(cat stderr.txt)"
 
+# A RunConfig without pair lines: the document alone, no bulletin.
+printf 's20 & CA\r\nBOARD\\\r\n' >TABLES.CFG
+rm -f BULLETIN/*
+code=0
+"$tnbul" --json ALONE.JSON TABLES.CFG >alone.txt || code=$?
+[ "$code" = 0 ] || fail "--json with no pairs ended with $code"
+cmp -s <(grep -v '"made"' ALONE.JSON) <(grep -v '"made"' TOP.JSON) || fail "the document alone differs"
+[ -z "$(ls BULLETIN)" ] || fail "a run without pairs wrote $(ls BULLETIN)"
+
 # OLDFILE equal to USERS.DAT: a period in which nothing grew.
 "$tnbul" --since BOARD/USERS.DAT --json - ALL.CFG 2>/dev/null | python3 -c '
 import json, sys
