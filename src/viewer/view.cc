@@ -1,8 +1,12 @@
 #include "viewer/view.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "console/console.h"
 #include "platform/function_ref.h"
@@ -23,12 +27,131 @@ std::string ShownName(const std::string& name) {
   return name == "-" ? "standard input" : PrintableName(name);
 }
 
-// Standard error gets "tnbul-view: " + message + "\n".
-void Complain(const std::string& message) {
-  platform::Proc().WriteStderr("tnbul-view: " + message + "\n");
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// The pager git would start for the user's PAGER: none when it is empty or
+// cat; a bare program name is run as it is, anything else by the shell, as
+// the user's own setting (no byte of a file ever reaches the command line).
+// Unset, less -R, for the colours.
+std::vector<std::string> PagerCommand(const std::optional<std::string>& pager) {
+  if (!pager.has_value()) return {"less", "-R"};
+  if (pager->empty() || *pager == "cat") return {};
+  if (pager->find_first_of("|&;<>()$`\\\"' \t\n*?[#~=%") == std::string::npos) return {*pager};
+  return {"/bin/sh", "-c", *pager};
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+// Standard output, and standard error's messages. On a terminal the output
+// goes through a pager once it turns out longer than the window; until the
+// pager is left, messages wait, so that they are not lost under it.
+class Output {
+ public:
+  // pager null: never paged.
+  Output(platform::Pager* pager, std::vector<std::string> command)
+      : pager_(pager), command_(std::move(command)) {
+    if (pager_ != nullptr && !command_.empty()) rows_ = pager_->WindowRows();
+    state_ = rows_ > 0 ? State::kDeciding : State::kDirect;
+  }
+
+  void Write(std::string_view bytes) {
+    switch (state_) {
+      case State::kDeciding:
+        held_.append(bytes);
+        lines_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        // The shell's prompt takes the last row: a text of as many lines as
+        // the window has rows would push its first line away.
+        if (lines_ >= static_cast<std::size_t>(rows_)) StartPager();
+        return;
+      case State::kDirect:
+        platform::Proc().WriteStdout(bytes);
+        return;
+      case State::kPaging:
+        platform::Proc().WriteStdout(bytes);
+        if (platform::Proc().StdoutError() == EPIPE) state_ = State::kLeft;
+        return;
+      case State::kLeft:
+        return;
+    }
+  }
+
+  // The user left the pager: nothing more is wanted.
+  bool Left() const { return state_ == State::kLeft; }
+
+  // Standard error gets "tnbul-view: " + message + "\n".
+  void Complain(const std::string& message) {
+    const std::string line = "tnbul-view: " + message + "\n";
+    if (state_ == State::kDirect) {
+      platform::Proc().WriteStderr(line);
+    } else {
+      complaints_ += line;
+    }
+  }
+
+  // Writes what is held, waits for the pager, then the messages. Returns 1
+  // when the output failed or the pager did, else 0.
+  int Finish() {
+    int status = 0;
+    if (state_ == State::kDeciding) {
+      state_ = State::kDirect;
+      platform::Proc().WriteStdout(held_);
+    }
+    const int write_error = platform::Proc().StdoutError();
+    if (pager_started_) {
+      const int pager_status = pager_->Finish();
+      if (pager_status != 0) {
+        complaints_ += "tnbul-view: the pager " + PrintableName(CommandShown()) +
+                       " ended with exit status " + std::to_string(pager_status) + "\n";
+        status = 1;
+      }
+    }
+    platform::Proc().WriteStderr(complaints_);
+    complaints_.clear();
+    // A page cut short on a full disk is no page; a pager left early is
+    // what the user asked for.
+    if (write_error != 0 && !(pager_started_ && write_error == EPIPE)) {
+      platform::Proc().WriteStderr("tnbul-view: standard output: " + ErrnoText(write_error) + "\n");
+      status = 1;
+    }
+    return status;
+  }
+
+ private:
+  enum class State { kDeciding, kDirect, kPaging, kLeft };
+
+  // The command as the user would write it.
+  std::string CommandShown() const {
+    if (command_.size() == 3 && command_[0] == "/bin/sh") return command_[2];
+    std::string shown;
+    for (const std::string& word : command_) shown += (shown.empty() ? "" : " ") + word;
+    return shown;
+  }
+
+  void StartPager() {
+    const int error = pager_->Start(command_);
+    if (error == 0) {
+      pager_started_ = true;
+      state_ = State::kPaging;
+    } else {
+      // No pager then (less is not installed, say): the text as it is.
+      if (command_.front() != "less") {
+        complaints_ += "tnbul-view: cannot start the pager " + PrintableName(CommandShown()) +
+                       ": " + ErrnoText(error) + "\n";
+      }
+      state_ = State::kDirect;
+    }
+    const std::string held = std::move(held_);
+    held_.clear();
+    Write(held);
+  }
+
+  platform::Pager* pager_;
+  std::vector<std::string> command_;
+  int rows_ = 0;
+  State state_ = State::kDirect;
+  std::string held_;
+  std::size_t lines_ = 0;
+  bool pager_started_ = false;
+  std::string complaints_;
+};
 
 // One input: a file held open, or standard input.
 struct Input {
@@ -38,13 +161,13 @@ struct Input {
   bool open = false;
 };
 
-bool OpenInput(const std::string& name, Input* input) {
+bool OpenInput(const std::string& name, Input* input, Output& output) {
   input->name = name;
   input->from_stdin = name == "-";
   if (input->from_stdin) return true;
   const int error = platform::Files().OpenRead(name, &input->handle);
   if (error != 0) {
-    Complain(ShownName(name) + ": " + ErrnoText(error));
+    output.Complain(ShownName(name) + ": " + ErrnoText(error));
     return false;
   }
   input->open = true;
@@ -60,7 +183,8 @@ void CloseInput(Input* input) {
 // Reads an input to its end in pieces, each laid out as it comes, and ends
 // the layout; false after complaining (a failed read, too large, too long).
 // What was laid out before a failure stays laid out.
-bool LayOutInput(Input* input, PageLayout* layout, platform::FunctionRef<void()> after_piece) {
+bool LayOutInput(Input* input, PageLayout* layout, Output& output,
+                 platform::FunctionRef<void()> after_piece) {
   const std::string shown = ShownName(input->name);
   std::string piece(kReadPiece, '\0');
   std::size_t total = 0;
@@ -70,21 +194,22 @@ bool LayOutInput(Input* input, PageLayout* layout, platform::FunctionRef<void()>
                           ? platform::Proc().ReadStdin(piece.data(), piece.size(), &got)
                           : platform::Files().Read(input->handle, piece.data(), piece.size(), &got);
     if (error != 0) {
-      Complain(shown + ": " + ErrnoText(error));
+      output.Complain(shown + ": " + ErrnoText(error));
       return false;
     }
     if (got == 0) break;
     total += got;
     if (total > kMaxInputBytes) {
-      Complain(shown + ": larger than 16 MiB, too large for a bulletin");
+      output.Complain(shown + ": larger than 16 MiB, too large for a bulletin");
       return false;
     }
     layout->Write(std::string_view(piece.data(), got));
     if (layout->RowCount() > kMaxPageRows) {
-      Complain(shown + ": more than 200000 rows, too long for a bulletin");
+      output.Complain(shown + ": more than 200000 rows, too long for a bulletin");
       return false;
     }
     after_piece();
+    if (output.Left()) return true;
   }
   layout->Finish();
   return true;
@@ -117,10 +242,11 @@ std::unique_ptr<PageRenderer> RendererFor(Form form, console::RenderOptions term
 }
 
 // Shows the files in the form; returns the exit code.
-int ShowFiles(const ViewOptions& options, Form form, console::RenderOptions terminal) {
+int ShowFiles(const ViewOptions& options, Form form, console::RenderOptions terminal,
+              Output& output) {
   std::string out;
   const auto flush = [&] {
-    platform::Proc().WriteStdout(out);
+    output.Write(out);
     out.clear();
   };
   std::vector<Input> inputs(options.files.size());
@@ -130,7 +256,7 @@ int ShowFiles(const ViewOptions& options, Form form, console::RenderOptions term
   // block where it failed, and the exit code says so.
   if (form == Form::kHtml) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      if (!OpenInput(options.files[i], &inputs[i])) status = 1;
+      if (!OpenInput(options.files[i], &inputs[i], output)) status = 1;
     }
     if (status != 0) {
       for (Input& input : inputs) CloseInput(&input);
@@ -140,17 +266,20 @@ int ShowFiles(const ViewOptions& options, Form form, console::RenderOptions term
   }
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     Input& input = inputs[i];
-    if (form != Form::kHtml && !OpenInput(options.files[i], &input)) {
+    if (form != Form::kHtml && !OpenInput(options.files[i], &input, output)) {
       status = 1;
       continue;
     }
     const std::unique_ptr<PageRenderer> renderer = RendererFor(form, terminal, &out);
     PageLayout layout(renderer.get());
-    if (!LayOutInput(&input, &layout, flush)) status = 1;
+    if (!LayOutInput(&input, &layout, output, flush)) status = 1;
     CloseInput(&input);
     renderer->End();
     flush();
-    if (platform::Proc().StdoutError() != 0) break;
+    if (output.Left() || platform::Proc().StdoutError() != 0) {
+      for (Input& rest : inputs) CloseInput(&rest);
+      break;
+    }
   }
   if (form == Form::kHtml) {
     AppendHtmlEnd(&out);
@@ -190,11 +319,11 @@ std::string PrintableName(std::string_view name) {
   return shown;
 }
 
-int RunViewer(const std::vector<std::string>& args) {
+int RunViewer(const std::vector<std::string>& args, platform::Pager* pager) {
   ViewOptions options;
   std::string error;
   if (!ParseViewOptions(args, &options, &error)) {
-    Complain(PrintableName(error));
+    platform::Proc().WriteStderr("tnbul-view: " + PrintableName(error) + "\n");
     platform::Proc().WriteStderr("Try 'tnbul-view --help'.\n");
     return 2;
   }
@@ -204,26 +333,28 @@ int RunViewer(const std::vector<std::string>& args) {
   }
   Form form = options.form;
   console::RenderOptions terminal;
+  // Only the form shown on a terminal is paged: the others are files.
+  bool may_page = false;
   if (form == Form::kShown) {
     const console::OutputChoice choice = console::ChooseOutput();
     if (!choice.on_terminal) form = Form::kText;
     terminal.colour = choice.colour;
+    may_page = choice.on_terminal && !options.no_pager;
   }
-  int status = 0;
+  Output output(may_page ? pager : nullptr,
+                may_page ? PagerCommand(platform::Env().Get("PAGER")) : std::vector<std::string>{});
   try {
-    status = ShowFiles(options, form, terminal);
+    const int status = ShowFiles(options, form, terminal, output);
+    return std::max(status, output.Finish());
   } catch (const std::bad_alloc&) {
-    // The message needs no memory of its own.
+    // The message needs no memory of its own; a pager is still waited for.
     platform::Proc().WriteStderr("tnbul-view: out of memory\n");
+    try {
+      output.Finish();
+    } catch (const std::bad_alloc&) {
+    }
     return 1;
   }
-  // A page cut short on a full disk is no page.
-  const int write_error = platform::Proc().StdoutError();
-  if (write_error != 0) {
-    Complain("standard output: " + ErrnoText(write_error));
-    return 1;
-  }
-  return status;
 }
 
 }  // namespace viewer

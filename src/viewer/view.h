@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pager.h"
+
 namespace viewer {
 
 // Input larger than this is refused: no bulletin comes near it, and it
@@ -26,6 +28,8 @@ std::string PrintableName(std::string_view name);
 // shown only up to a failure) or memory ran out, 2 for a bad command line.
 // Each file is read, laid out and written a piece at a time, so memory does
 // not grow with its length.
-int RunViewer(const std::vector<std::string>& args);
+// On a terminal, output longer than the window goes through the pager
+// (none when null or --no-pager).
+int RunViewer(const std::vector<std::string>& args, platform::Pager* pager);
 
 }  // namespace viewer

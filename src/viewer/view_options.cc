@@ -3,13 +3,15 @@
 namespace viewer {
 
 const char kViewUsage[] =
-    "Usage: tnbul-view [--ansi | --utf8 | --text | --html [--title TITLE]] FILE...\n"
+    "Usage: tnbul-view [--no-pager | --ansi | --utf8 | --text | --html [--title TITLE]] FILE...\n"
     "Shows bulletins as the board shows them to its callers: |nn colour codes\n"
     "applied, code page 437 glyphs, lines wrapped at 80 columns. A FILE of -\n"
     "is standard input.\n"
     "\n"
-    "  (no option)     on a terminal, in colour (none when NO_COLOR is set);\n"
+    "  (no option)     on a terminal, in colour (none when NO_COLOR is set), through\n"
+    "                  $PAGER (else less -R) when longer than the window;\n"
     "                  otherwise plain UTF-8 text\n"
+    "  --no-pager      on a terminal, no pager\n"
     "  --ansi          an ANSI file: colour escape sequences, code page 437, CR LF\n"
     "  --utf8          the same with UTF-8 glyphs\n"
     "  --text          plain UTF-8 text without colours\n"
@@ -53,6 +55,8 @@ bool ParseViewOptions(const std::vector<std::string>& args, ViewOptions* options
       options->title = args[++i];
     } else if (arg.rfind("--title=", 0) == 0) {
       options->title = arg.substr(8);
+    } else if (arg == "--no-pager") {
+      options->no_pager = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else {

@@ -20,6 +20,7 @@ struct ViewOptions {
   std::optional<std::string> title;  // --html only
   std::vector<std::string> files;    // "-" is standard input
   bool help = false;
+  bool no_pager = false;
 };
 
 // Parses the arguments after the program name. On a mistake returns false

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/pager.h"
 #include "platform/win32/win32_text.h"
 #include "viewer/view.h"
 
@@ -11,7 +12,7 @@ int wmain(int argc, wchar_t** argv) {
   platform::UseRealHost();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(platform::DosFromWide(argv[i]));
-  const int code = viewer::RunViewer(args);
+  const int code = viewer::RunViewer(args, &platform::HostPager());
   platform::Proc().Exit(code);
   return code;  // not reached: g++ does not carry [[noreturn]] through a virtual call
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_host.h"
+#include "fakes/fake_pager.h"
 #include "viewer/view_options.h"
 
 namespace viewer {
@@ -31,6 +33,7 @@ TEST(ViewOptionsTest, CommandLines) {
       {{"--html", "--title", "Top", "A"}, "", Form::kHtml, {"A"}},
       {{"--html", "--title=Top", "A"}, "", Form::kHtml, {"A"}},
       {{"--text", "--text", "A"}, "", Form::kText, {"A"}},
+      {{"--no-pager", "A"}, "", Form::kShown, {"A"}},
       {{"--", "--ansi", "-x"}, "", Form::kShown, {"--ansi", "-x"}},
       {{}, "no file to show (use - for standard input)", Form::kShown, {}},
       {{"--ansi", "--html", "A"},
@@ -57,11 +60,12 @@ TEST(ViewOptionsTest, CommandLines) {
 
 class ViewTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> args) { return RunViewer(args); }
+  int Run(std::vector<std::string> args) { return RunViewer(args, &pager); }
   const std::string& Out() const { return host.process.stdout_bytes; }
   const std::string& Err() const { return host.process.stderr_bytes; }
 
   fakes::FakeHost host;
+  fakes::FakePager pager{&host.process};
 };
 
 TEST_F(ViewTest, OffATerminalShowsPlainTextOfEachFileInTurn) {
@@ -263,6 +267,110 @@ TEST_F(ViewTest, AFailedWriteOfTheOutputIsReported) {
   host.process.stdout_error = ENOSPC;
   EXPECT_EQ(Run({"--html", "/b/ONE.TXT"}), 1);
   EXPECT_EQ(Err(), "tnbul-view: standard output: No space left on device\n");
+}
+
+std::string Lines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST_F(ViewTest, OnATerminalWhatIsLongerThanTheWindowGoesThroughThePager) {
+  host.files.AddFile("/b/9.TXT", Lines(9));
+  host.files.AddFile("/b/10.TXT", Lines(10));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool terminal;
+    std::optional<std::string> pager_variable;
+    std::vector<std::string> command;  // empty: not paged
+  };
+  using Command = std::vector<std::string>;
+  const Case cases[] = {
+      {"longer", {"/b/10.TXT"}, true, std::nullopt, Command{"less", "-R"}},
+      {"as long as the window with the prompt",
+       {"/b/10.TXT"},
+       true,
+       std::nullopt,
+       Command{"less", "-R"}},
+      {"fits", {"/b/9.TXT"}, true, std::nullopt, {}},
+      {"files together", {"/b/9.TXT", "/b/9.TXT"}, true, std::nullopt, Command{"less", "-R"}},
+      {"--no-pager", {"--no-pager", "/b/10.TXT"}, true, std::nullopt, {}},
+      {"off a terminal", {"/b/10.TXT"}, false, std::nullopt, {}},
+      {"a form asked for", {"--text", "/b/10.TXT"}, true, std::nullopt, {}},
+      {"PAGER empty", {"/b/10.TXT"}, true, "", {}},
+      {"PAGER cat", {"/b/10.TXT"}, true, "cat", {}},
+      {"PAGER a program", {"/b/10.TXT"}, true, "most", Command{"most"}},
+      {"PAGER a command line", {"/b/10.TXT"}, true, "less -S", Command{"/bin/sh", "-c", "less -S"}},
+  };
+  pager.rows = 10;
+  for (const Case& c : cases) {
+    host.process.stdout_bytes.clear();
+    host.process.is_terminal = c.terminal;
+    host.environment.variables = {{"TERM", "xterm"}};
+    if (c.pager_variable.has_value()) host.environment.variables["PAGER"] = *c.pager_variable;
+    pager.command.clear();
+    pager.paged_from = std::string::npos;
+    pager.finished = false;
+    EXPECT_EQ(Run(c.args), 0) << c.name;
+    EXPECT_EQ(pager.command, c.command) << c.name;
+    EXPECT_EQ(pager.finished, !c.command.empty()) << c.name;
+    // Paged, the pager gets all of it.
+    if (!c.command.empty()) {
+      EXPECT_EQ(pager.Paged(), Out()) << c.name;
+    }
+    EXPECT_NE(Out().find("line 9"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(ViewTest, APagerThatCannotStartLeavesTheTextAsItIs) {
+  host.files.AddFile("/b/LONG.TXT", Lines(30));
+  host.process.is_terminal = true;
+  host.environment.variables = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
+  pager.rows = 25;
+  pager.start_error = ENOENT;
+  EXPECT_EQ(Run({"/b/LONG.TXT"}), 0);
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(Out(), text);
+  EXPECT_EQ(Err(), "");  // no less installed: nothing to say
+
+  host.process.stdout_bytes.clear();
+  host.environment.variables["PAGER"] = "mroe";
+  EXPECT_EQ(Run({"/b/LONG.TXT"}), 0);
+  EXPECT_EQ(Err(), "tnbul-view: cannot start the pager mroe: No such file or directory\n");
+}
+
+TEST_F(ViewTest, MessagesWaitUntilThePagerIsLeft) {
+  host.files.AddFile("/b/LONG.TXT", Lines(30));
+  host.process.is_terminal = true;
+  host.environment.variables = {{"TERM", "xterm"}};
+  pager.rows = 25;
+  EXPECT_EQ(Run({"/b/MISSING.TXT", "/b/LONG.TXT"}), 1);
+  EXPECT_TRUE(pager.finished);
+  EXPECT_EQ(pager.stderr_at_finish, 0u);
+  EXPECT_EQ(Err(), "tnbul-view: /b/MISSING.TXT: No such file or directory\n");
+}
+
+TEST_F(ViewTest, LeavingThePagerEarlyEndsTheViewerQuietly) {
+  host.files.AddFile("/b/LONG.TXT", Lines(300));
+  host.files.AddFile("/b/MORE.TXT", "more\r\n");
+  host.process.is_terminal = true;
+  host.environment.variables = {{"TERM", "xterm"}};
+  pager.rows = 25;
+  pager.quit_at_once = true;
+  EXPECT_EQ(Run({"/b/LONG.TXT", "/b/MORE.TXT"}), 0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_TRUE(pager.finished);
+  EXPECT_EQ(Out().find("more"), std::string::npos);  // nothing read after
+  EXPECT_EQ(host.files.OpenHandles(), 0);
+
+  // A pager that fails is reported.
+  host.process.stdout_error = 0;
+  pager.quit_at_once = false;
+  pager.exit_status = 2;
+  EXPECT_EQ(Run({"/b/LONG.TXT"}), 1);
+  EXPECT_EQ(Err(), "tnbul-view: the pager less -R ended with exit status 2\n");
 }
 
 TEST_F(ViewTest, HelpAndBadCommandLines) {
