@@ -9,5 +9,5 @@
 int main(int argc, char** argv) {
   platform::UseRealHost();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  platform::Proc().Exit(viewer::RunViewer(args, &platform::HostPager()));
+  platform::Proc().Exit(viewer::RunViewer(args, &platform::HostPager(), false));
 }

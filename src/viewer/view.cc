@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "platform/dos_names.h"
 #include "platform/function_ref.h"
 #include "platform/host.h"
 #include "viewer/page.h"
@@ -215,6 +216,43 @@ bool LayOutInput(Input* input, PageLayout* layout, Output& output,
   return true;
 }
 
+// Windows' cmd hands "*" and "?" on as they are, so the viewer matches them
+// itself, as DOS does: in the last part of the name only, against the
+// files (not directories) there, ignoring case, in name order; a file seen
+// under its long and its 8.3 name is taken once. Returns false when nothing
+// matched.
+bool ExpandPattern(const std::string& pattern, std::vector<std::string>* files) {
+  const std::size_t cut = pattern.find_last_of("\\/:");
+  const std::string prefix = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  const std::string last = pattern.substr(prefix.size());
+  std::string dir = prefix;
+  if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':') {
+    dir.pop_back();
+  }
+  if (dir.empty()) dir = ".";
+  std::vector<std::string> names;
+  platform::Files().ScanDirectory(dir, [&](std::string_view name) {
+    if (platform::MatchesDosPattern(name, last)) names.emplace_back(name);
+    return true;
+  });
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+  bool any = false;
+  for (const std::string& name : names) {
+    platform::FileInfo info;
+    if (platform::Files().Stat(prefix + name, &info) != 0 ||
+        info.kind == platform::FileKind::kDirectory) {
+      continue;
+    }
+    const std::pair<std::uint64_t, std::uint64_t> id{info.device, info.inode};
+    if (info.inode != 0 && std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    files->push_back(prefix + name);
+    any = true;
+  }
+  return any;
+}
+
 std::string DefaultTitle(const std::vector<std::string>& files) {
   std::string title;
   for (const std::string& file : files) {
@@ -319,7 +357,7 @@ std::string PrintableName(std::string_view name) {
   return shown;
 }
 
-int RunViewer(const std::vector<std::string>& args, platform::Pager* pager) {
+int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool expand_wildcards) {
   ViewOptions options;
   std::string error;
   if (!ParseViewOptions(args, &options, &error)) {
@@ -344,7 +382,24 @@ int RunViewer(const std::vector<std::string>& args, platform::Pager* pager) {
   Output output(may_page ? pager : nullptr,
                 may_page ? PagerCommand(platform::Env().Get("PAGER")) : std::vector<std::string>{});
   try {
-    const int status = ShowFiles(options, form, terminal, output);
+    int status = 0;
+    if (expand_wildcards) {
+      std::vector<std::string> files;
+      for (const std::string& file : options.files) {
+        const std::size_t cut = file.find_last_of("\\/:");
+        const bool pattern =
+            platform::HasWildcards(cut == std::string::npos ? file : file.substr(cut + 1));
+        if (!pattern) {
+          files.push_back(file);
+        } else if (!ExpandPattern(file, &files)) {
+          output.Complain(PrintableName(file) + ": no file matches");
+          status = 1;
+        }
+      }
+      options.files = std::move(files);
+    }
+    if (options.files.empty()) return std::max(status, output.Finish());
+    status = std::max(status, ShowFiles(options, form, terminal, output));
     return std::max(status, output.Finish());
   } catch (const std::bad_alloc&) {
     // The message needs no memory of its own; a pager is still waited for.

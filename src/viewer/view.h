@@ -29,7 +29,9 @@ std::string PrintableName(std::string_view name);
 // Each file is read, laid out and written a piece at a time, so memory does
 // not grow with its length.
 // On a terminal, output longer than the window goes through the pager
-// (none when null or --no-pager).
-int RunViewer(const std::vector<std::string>& args, platform::Pager* pager);
+// (none when null or --no-pager). With expand_wildcards (Windows, whose
+// shell leaves them), "*" and "?" in the last part of a file name are
+// matched against the files there.
+int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool expand_wildcards);
 
 }  // namespace viewer

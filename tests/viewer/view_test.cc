@@ -60,7 +60,9 @@ TEST(ViewOptionsTest, CommandLines) {
 
 class ViewTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> args) { return RunViewer(args, &pager); }
+  int Run(std::vector<std::string> args, bool expand_wildcards = false) {
+    return RunViewer(args, &pager, expand_wildcards);
+  }
   const std::string& Out() const { return host.process.stdout_bytes; }
   const std::string& Err() const { return host.process.stderr_bytes; }
 
@@ -371,6 +373,40 @@ TEST_F(ViewTest, LeavingThePagerEarlyEndsTheViewerQuietly) {
   pager.exit_status = 2;
   EXPECT_EQ(Run({"/b/LONG.TXT"}), 1);
   EXPECT_EQ(Err(), "tnbul-view: the pager less -R ended with exit status 2\n");
+}
+
+TEST_F(ViewTest, WildcardsAreExpandedWhereTheShellLeavesThem) {
+  host.files.AddFile("/b/TWO.TXT", "two\r\n");
+  host.files.AddFile("/b/ONE.TXT", "one\r\n");
+  host.files.AddFile("/b/one.ans", "ans\r\n");
+  host.files.AddFile("/b/X.TXT", "x\r\n");
+  host.files.AddDirectory("/b/DIR.TXT");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"/b/*.TXT"}, "one\ntwo\nx\n", ""},  // name order, the directory left out
+      {{"/b/?.txt"}, "x\n", ""},            // case ignored
+      {{"/b/ONE.*"}, "one\nans\n", ""},
+      {{"/b/T*", "/b/ONE.TXT"}, "two\none\n", ""},
+      {{"/b/*.BAK", "/b/X.TXT"}, "x\n", "tnbul-view: /b/*.BAK: no file matches\n"},
+      {{"/c/*.TXT"}, "", "tnbul-view: /c/*.TXT: no file matches\n"},
+  };
+  for (const Case& c : cases) {
+    host.process.stdout_bytes.clear();
+    host.process.stderr_bytes.clear();
+    EXPECT_EQ(Run(c.args, true), c.err.empty() ? 0 : 1) << c.args[0];
+    EXPECT_EQ(Out(), c.out) << c.args[0];
+    EXPECT_EQ(Err(), c.err) << c.args[0];
+  }
+  // Where the shell expands them, a "*" is part of a name.
+  host.process.stdout_bytes.clear();
+  host.process.stderr_bytes.clear();
+  host.files.AddFile("/b/*.TXT", "star\r\n");
+  EXPECT_EQ(Run({"/b/*.TXT"}), 0);
+  EXPECT_EQ(Out(), "star\n");
 }
 
 TEST_F(ViewTest, HelpAndBadCommandLines) {
