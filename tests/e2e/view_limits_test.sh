@@ -9,13 +9,18 @@
 #
 # Usage: view_limits_test.sh <tnbul-binary> <source-dir> <build-dir>
 # Exits 77 (skipped) when no floor can be found (a sanitizer's runtime
-# reserves more address space than any limit allows).
+# reserves more address space than any limit allows), and under an emulator.
 set -euo pipefail
 
 source_dir=$2
 build_dir=$(cd "$3" && pwd)
 viewer="$build_dir/tnbul-view"
 source "$source_dir/tests/e2e/test_lib.sh"
+if [ "${TNBUL_UNDER_EMULATOR:-}" = 1 ]; then
+  # The limits would be the emulator's, whose own allocations they starve.
+  echo "SKIP: under an emulator the memory limits bind the emulator, not the viewer"
+  exit 77
+fi
 work=$(new_workdir e2e-view-limits)
 trap 'rm -rf "$work"' EXIT
 
