@@ -13,8 +13,8 @@ set -euo pipefail
 source_dir=$2
 build_dir=$(cd "$3" && pwd)
 viewer="$build_dir/tnbul-view"
-work=$(mktemp -d "$build_dir/e2e-view-pager.XXXXXX")
 source "$source_dir/tests/e2e/tmux_screen.sh"
+work=$(new_workdir e2e-view-pager)
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 command -v less >/dev/null || { echo "FAIL: less is not installed" >&2; exit 1; }
 
