@@ -12,6 +12,7 @@
 #include "fakes/fake_host.h"
 #include "platform/failure_numbers.h"
 #include "stats/rank.h"
+#include "support/temp_workspace.h"
 #include "support/test_board.h"
 #include "text/dos_text_reader.h"
 
@@ -84,7 +85,7 @@ class GenerateBulletinsTest : public ::testing::Test {
   // No temporary file anywhere on the disk.
   void ExpectNoTemporaryFile() {
     for (const std::string& path : host.files.AllPaths()) {
-      EXPECT_EQ(path.find(".tnbul-"), std::string::npos) << path;
+      EXPECT_FALSE(testsupport::IsTemporaryName(path)) << path;
     }
   }
 

@@ -95,7 +95,7 @@ class UnreadableFakeTest : public ::testing::Test {
     for (const auto& [path, bytes] : board_) EXPECT_EQ(disk_.Contents(path), bytes) << path;
     EXPECT_EQ(disk_.Contents("/home/sysop/BULLETIN/POST.TXT"), kPreviousPost);
     for (const std::string& path : disk_.AllPaths()) {
-      EXPECT_EQ(path.find(".tnbul-"), std::string::npos) << "temporary file left: " << path;
+      EXPECT_FALSE(testsupport::IsTemporaryName(path)) << "temporary file left: " << path;
     }
   }
 

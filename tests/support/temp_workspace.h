@@ -21,6 +21,14 @@ namespace testsupport {
 // (".NAME.tnbul-XXXXXX" next to the file it replaces).
 inline constexpr std::string_view kTemporaryMark = ".tnbul-";
 
+// True when the last name of path (after its last '/' or '\\') holds the
+// temporary mark: the directories above it may be named anything.
+inline bool IsTemporaryName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.find(kTemporaryMark) != std::string_view::npos;
+}
+
 // $TMPDIR, or /tmp when it is unset or empty (Windows: its temp directory).
 inline std::string TempRoot() {
 #ifdef _WIN32
@@ -74,7 +82,7 @@ inline std::vector<std::string> TemporaryFilesBelow(const std::string& dir) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(dir, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename().string().find(kTemporaryMark) != std::string::npos) {
+    if (IsTemporaryName(it->path().filename().string())) {
       found.push_back(it->path().string());
     }
   }
