@@ -44,11 +44,21 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/json.md
               ${CMAKE_SOURCE_DIR}/doc/debian/copyright
               ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# A static tnbul is deliberate; lintian is told so (Debian's way, an
-# override file named after the package). A build that links it dynamically
-# (Debug, the sanitizers) ships the same files: lintian then only notes the
-# override as unused.
-install(FILES ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides
+# A static tnbul is deliberate, and so are static programs of a build that
+# links everything statically (the 64-bit ARM one); lintian is told so
+# (Debian's way, an override file named after the package). A build that
+# links tnbul dynamically (Debug, the sanitizers) ships the same file:
+# lintian then only notes the override as unused.
+set(tnbul_static_programs tnbul)
+if(" ${CMAKE_EXE_LINKER_FLAGS} " MATCHES " -static ")
+  list(APPEND tnbul_static_programs tnbul-view tnbul-boardwriter)
+endif()
+file(READ ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides tnbul_overrides)
+foreach(program IN LISTS tnbul_static_programs)
+  string(APPEND tnbul_overrides "tnbul: statically-linked-binary [usr/bin/${program}]\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/debian/lintian-overrides "${tnbul_overrides}")
+install(FILES ${CMAKE_BINARY_DIR}/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tnbul)
 if(TARGET tnbul-boardwriter)
   install(FILES ${CMAKE_SOURCE_DIR}/tools/boardwriter/FORMAT.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

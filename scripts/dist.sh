@@ -9,8 +9,9 @@
 #
 # Each tarball holds bin/, share/man/man1/ and share/doc/tnbul/ (the README
 # and the demo board under examples/), as `cmake --install` lays them out;
-# the zip holds one folder with the three .exe files, the README, the
-# manual as text and the demo board with a RUN-DEMO.CMD. The builds are
+# the zip holds, with no folder at the top, the three .exe files, the
+# README, the manuals as text (tnbul's for Windows) and the demo board with
+# a RUN-DEMO.CMD. The builds are
 # Release builds without the tests (scripts/test.sh and scripts/cross.sh
 # test the same sources), in build-dist-*/.
 #
@@ -52,7 +53,7 @@ linux() {
 linux x86_64 amd64
 linux aarch64 arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
 
-# Windows: one folder, text files with CR LF line ends as Windows tools expect.
+# Windows: text files with CR LF line ends, as Windows tools expect.
 # Wine's services start with the first program and keep its output open:
 # started here, away from the build's pipes (the demo board is written
 # under Wine).
@@ -68,18 +69,34 @@ cp build-dist-windows/tnbul.exe build-dist-windows/tnbul-view.exe \
   build-dist-windows/tnbul-boardwriter.exe "$stage/"
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 crlf README.md "$stage/README.md"
+# The viewer's manual as text; tnbul's own is the Windows text (drive
+# letters, Task Scheduler), with the sections that are the same on every
+# host (RunConfig, templates, conditions) taken from the manual page.
+man_text() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | col -bx; }
+man_text doc/tnbul-view.1 >"$stage/tnbul-view.txt.lf"
+man_text doc/tnbul.1 | awk '/^RUN CONFIGURATION$/ { keep = 1 } /^FILE NAMES$/ { keep = 0 } keep' \
+  >"$stage/portable.txt"
+grep -q '^CONDITIONS$' "$stage/portable.txt" || { echo "no CONDITIONS in tnbul.1" >&2; exit 1; }
+awk -v version="$version" -v portable="$stage/portable.txt" '
+  /^@PORTABLE_SECTIONS@$/ { while ((getline line < portable) > 0) print line; next }
+  { gsub(/@VERSION@/, version); print }' doc/tnbul-windows.txt >"$stage/tnbul.txt.lf"
 for page in tnbul tnbul-view; do
-  LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "doc/$page.1" 2>/dev/null | col -bx >"$stage/$page.txt.lf"
   crlf "$stage/$page.txt.lf" "$stage/$page.txt"
   rm "$stage/$page.txt.lf"
 done
+rm "$stage/portable.txt"
 cp demo/DEMO.CFG demo/TEMPLATES/*.TPL "$stage/demo/" 2>/dev/null
 mv "$stage"/demo/*.TPL "$stage/demo/TEMPLATES/"
 crlf demo/board.txt "$stage/demo/board.txt"
 cp build-dist-windows/demo/BOARD/*.DAT "$stage/demo/BOARD/"
+# Double-clicked, its window would close with the run: it waits for a key
+# (pause) and keeps tnbul's exit code.
 printf '%s\r\n' '@echo off' 'rem Runs tnbul on the demo board; the bulletins land in BULLETIN\.' \
-  'cd /d "%~dp0"' '"%~dp0..\tnbul.exe" DEMO.CFG' >"$stage/demo/RUN-DEMO.CMD"
-(cd build-dist-windows/stage && rm -f "$dist/$top.zip" && zip -qrX "$dist/$top.zip" "$top")
+  'cd /d "%~dp0"' '"%~dp0..\tnbul.exe" DEMO.CFG' 'set status=%ERRORLEVEL%' \
+  'echo.' 'echo tnbul ended with exit code %status%; the bulletins are in %~dp0BULLETIN\' \
+  'pause' 'exit /b %status%' >"$stage/demo/RUN-DEMO.CMD"
+# No folder at the top: unpacked into C:\tnbul\, tnbul.exe is C:\tnbul\tnbul.exe.
+(cd "$stage" && rm -f "$dist/$top.zip" && zip -qrX "$dist/$top.zip" .)
 
 (cd "$dist" && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
 echo "Release files in dist/:"

@@ -216,11 +216,12 @@ PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
   }
   if (reader.IsOpen()) reader.Close();
   if (failed != 0) {
-    report->Problem({Piped("template "), Literal(template_host), Piped(": " + RunStops(failed))},
+    report->Problem({Piped("template "), Literal(platform::ShownPath(template_host)),
+                     Piped(": " + RunStops(failed))},
                     4);
     return PairOutcome::kRunStops;
   }
-  report->Add({Piped("    |03template: |07"), Literal(template_host),
+  report->Add({Piped("    |03template: |07"), Literal(platform::ShownPath(template_host)),
                Piped(" |08(" + LineEndsInWords(reader.line_ends()) + ", " + std::to_string(lines) +
                      (lines == 1 ? " line)" : " lines)"))});
 
@@ -239,17 +240,20 @@ PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
   const bulletin::ProtectedFile* run_file = exists ? run_files.Find(info) : nullptr;
   if (run_file != nullptr) {
     report->Problem(
-        {Piped("bulletin "), Literal(bulletin_host), Piped(" is "), Literal(run_file->name.str()),
+        {Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)), Piped(" is "),
+         Literal(run_file->name.str()),
          Piped(", a file of the run; a run refuses to replace it with Runtime error 005")},
         4);
     written = false;
   } else if (exists && info.kind == platform::FileKind::kDirectory) {
-    report->Problem(
-        {Piped("bulletin "), Literal(bulletin_host), Piped(" is a directory; " + RunStops(5))}, 4);
+    report->Problem({Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)),
+                     Piped(" is a directory; " + RunStops(5))},
+                    4);
     written = false;
   } else if (exists && info.kind == platform::FileKind::kRegular && info.read_only) {
-    report->Problem(
-        {Piped("bulletin "), Literal(bulletin_host), Piped(" is read-only; " + RunStops(5))}, 4);
+    report->Problem({Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)),
+                     Piped(" is read-only; " + RunStops(5))},
+                    4);
     written = false;
   } else if (exists) {
     state = info.kind == platform::FileKind::kRegular ? "replaces the file there"
@@ -257,12 +261,13 @@ PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
   }
   const bool device = exists && info.kind == platform::FileKind::kOther;
   if (written && !device && !platform::Files().MayCreateIn(dir)) {
-    report->Problem(
-        {Piped("bulletin directory "), Literal(dir), Piped(" is not writable; " + RunStops(5))}, 4);
+    report->Problem({Piped("bulletin directory "), Literal(platform::ShownPath(dir)),
+                     Piped(" is not writable; " + RunStops(5))},
+                    4);
     written = false;
   }
   if (written) {
-    report->Add({Piped("    |03bulletin: |07"), Literal(bulletin_host),
+    report->Add({Piped("    |03bulletin: |07"), Literal(platform::ShownPath(bulletin_host)),
                  Piped(" |08(" + state + (device ? "" : ", directory writable") + ")")});
   }
   const std::string key = text::UpperCase(text::ShortString(bulletin_host)).str() +

@@ -1,6 +1,10 @@
 #include "platform/name_reach.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/dos_names.h"
+#include "platform/host.h"
 
 namespace platform {
 namespace {
@@ -13,9 +17,7 @@ std::string Join(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-}  // namespace
-
-NameReach ReachOf(std::string_view dos_name) {
+NameReach ReachOnHost(std::string_view dos_name) {
   NameReach reach;
   std::string host;
   if (ResolveExisting(dos_name, &host) == 0) {
@@ -53,6 +55,22 @@ NameReach ReachOf(std::string_view dos_name) {
     reach.host_path = host;
     pos = end;
   }
+  return reach;
+}
+
+}  // namespace
+
+std::string ShownPath(std::string host_path) {
+  // The separator of the program's own path is the host's.
+  const char separator = Env().ProgramPathSeparator();
+  if (separator != '/') std::replace(host_path.begin(), host_path.end(), '/', separator);
+  return host_path;
+}
+
+NameReach ReachOf(std::string_view dos_name) {
+  NameReach reach = ReachOnHost(dos_name);
+  reach.host_path = ShownPath(std::move(reach.host_path));
+  reach.missing = ShownPath(std::move(reach.missing));
   return reach;
 }
 

@@ -22,6 +22,11 @@ struct NameReach {
   char unmapped_drive = 0;  // 'C' when C: leads nowhere (DriveOf)
 };
 
+// Its paths are shown as the host writes them (see ShownPath).
 NameReach ReachOf(std::string_view dos_name);
+
+// A host path as the host's own tools show it: the names are joined with
+// "/", which Windows takes as "\\" but a Windows user would not write.
+std::string ShownPath(std::string host_path);
 
 }  // namespace platform

@@ -117,6 +117,9 @@ dir=$(case_dir no-tarnovel)
 rm "$dir/BOARD/TARNOVEL.DAT"
 run "$dir" DEMO.CFG 1
 grep -q "Couldn't find BOARD\\\\TARNOVEL.DAT" "$dir/screen.txt" || fail "no message for TARNOVEL.DAT"
+# After the transcript, where it was looked for, as a Windows path.
+grep -q '(no BOARD\\TARNOVEL.DAT)' "$dir/screen.txt" ||
+  fail "the place tried is not shown as a Windows path: $(tail -n 3 "$dir/screen.txt")"
 
 dir=$(case_dir short-tarnovel)
 truncate -s -1 "$dir/BOARD/TARNOVEL.DAT"

@@ -46,5 +46,23 @@ TEST(NameReachTest, HowFarANameGets) {
   }
 }
 
+// On a host whose separator is "\\" (Windows) the paths are shown with it,
+// though the names were joined with "/".
+TEST(NameReachTest, PathsAreShownWithTheHostsSeparator) {
+  fakes::FakeHost host;
+  host.environment.program_path_separator = '\\';
+  host.environment.variables["TNBUL_DRIVE_C"] = "/srv/bbs-c";
+  host.files.AddFile("/srv/bbs-c/bbs/USERS.DAT", "x");
+  const NameReach whole = ReachOf("C:\\BBS\\USERS.DAT");
+  EXPECT_EQ(whole.host_path, "\\srv\\bbs-c\\bbs\\USERS.DAT");
+  const NameReach part = ReachOf("C:\\BBS\\TXT\\TOP.TXT");
+  EXPECT_EQ(part.host_path, "\\srv\\bbs-c\\bbs");
+  EXPECT_EQ(part.missing, "\\srv\\bbs-c\\bbs\\TXT");
+  EXPECT_EQ(ShownPath("C:/BBS/TXT"), "C:\\BBS\\TXT");
+
+  host.environment.program_path_separator = '/';
+  EXPECT_EQ(ShownPath("/srv/a\\b"), "/srv/a\\b");  // a Linux name keeps its backslash
+}
+
 }  // namespace
 }  // namespace platform
