@@ -162,9 +162,18 @@ ConditionMeaning MeaningOf(std::string_view condition, const ConferenceLookup& c
     case 'Y':
       return NumberTest(letter, argument);
     case 'C': {
-      if (c == '\0') return {"a conference condition without its letter is never met", "write CA"};
-      if (c < '@' || c > 'Z') {
-        return {"no conference " + arg + " (only @ and A to Z): never met",
+      // Without CONFRENC.DAT the evaluator answers every C true, even one
+      // without a conference letter.
+      const bool valid = c >= '@' && c <= 'Z';
+      const bool no_file = !conference(valid ? c : '@').has_value();
+      if (c == '\0') {
+        return {no_file ? "a conference condition without its letter: no CONFRENC.DAT, so true"
+                        : "a conference condition without its letter is never met",
+                "write CA"};
+      }
+      if (!valid) {
+        return {"no conference " + arg +
+                    " (only @ and A to Z): " + (no_file ? "no CONFRENC.DAT, so true" : "never met"),
                 "C takes a conference letter, such as CA"};
       }
       const std::optional<text::ShortString> entry = conference(c);

@@ -4,10 +4,46 @@
 
 #include <string>
 
+#include "acs/acs.h"
+#include "acs/acs_tests.h"
+#include "acs/conference_file.h"
+#include "bbsdata/fields.h"
+#include "fakes/fake_host.h"
+
 namespace driver {
 namespace {
 
 std::optional<text::ShortString> NoConferenceFile(char) { return std::nullopt; }
+
+// The board's conference entries as the check reads them.
+std::optional<text::ShortString> ConferenceOfRun(char letter) {
+  const bbsdata::ConferenceRecordBytes* record = acs::ConferenceRecordOfRun();
+  if (record == nullptr) return std::nullopt;
+  return bbsdata::EntryAcs(*record, static_cast<std::uint8_t>(letter));
+}
+
+// Words that promise an answer must be the evaluator's answer for every
+// user: a user of all zero bytes and one of all FFh, as records 0 and 5.
+void ExpectWordsAgreeWithTheEvaluator(const char* condition, const std::string& meaning) {
+  const bool never = meaning.find("never met") != std::string::npos;
+  const bool always = meaning.find("so true") != std::string::npos ||
+                      meaning.find("always true") != std::string::npos ||
+                      meaning.find("counts as true") != std::string::npos;
+  if (!never && !always) return;
+  // A conference is the evaluator's to answer; every other test answers
+  // alone, as the evaluator runs it.
+  acs::CompiledAcs compiled;
+  acs::CompileAcs(condition, &compiled);
+  const acs::Test test = acs::CompileTest(condition);
+  bbsdata::UserRecordBytes zeros{};
+  bbsdata::UserRecordBytes ones;
+  ones.fill(0xFF);
+  for (const acs::Subject& subject : {acs::Subject{zeros, 0}, acs::Subject{ones, 5}}) {
+    const bool answer =
+        condition[0] == 'C' ? acs::EvaluateAcs(compiled, subject) : acs::RunTest(test, subject);
+    EXPECT_EQ(answer, always) << condition << ": " << meaning;
+  }
+}
 
 TEST(ConditionMeaningTest, EveryLetter) {
   struct Case {
@@ -39,7 +75,8 @@ TEST(ConditionMeaningTest, EveryLetter) {
       {"R*", "R flag * set", false},
       {"RZ", "no R flag Z: never met", true},
       {"CA", "conference A: no CONFRENC.DAT, so true", false},
-      {"C1", "no conference 1 (only @ and A to Z): never met", true},
+      {"C1", "no conference 1 (only @ and A to Z): no CONFRENC.DAT, so true", true},
+      {"C", "a conference condition without its letter: no CONFRENC.DAT, so true", true},
       {"ZZ", "posts per call at least the ratio that the user's security level requires", false},
       {"JJ", "flag JJ set", false},
       {"VV", "always true (no V count is kept)", false},
@@ -48,11 +85,40 @@ TEST(ConditionMeaningTest, EveryLetter) {
       {"!", "no such test, counts as true", true},
       {"(S20", "no such test, counts as true", true},
   };
+  fakes::FakeHost host;  // no CONFRENC.DAT on its disk
+  acs::ResetRunState();
   for (const Case& c : cases) {
     const ConditionMeaning m = MeaningOf(c.condition, NoConferenceFile);
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     EXPECT_EQ(!m.warning.empty(), c.warns) << c.condition << ": " << m.warning;
+    ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
   }
+  acs::ResetRunState();
+}
+
+TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet) {
+  fakes::FakeHost host;
+  acs::ResetRunState();
+  std::string record(bbsdata::kConferenceRecordSize, '\0');
+  record.replace(bbsdata::kConferenceEntrySize * 1, 3,
+                 "\x02"
+                 "FL");  // conference A: FL
+  host.files.AddFile("/home/sysop/CONFRENC.DAT", record);
+  struct Case {
+    const char* condition;
+    const char* meaning;
+  } cases[] = {
+      {"C", "a conference condition without its letter is never met"},
+      {"C1", "no conference 1 (only @ and A to Z): never met"},
+      {"CB", "conference B has no condition in CONFRENC.DAT, so true"},
+      {"CA", "the condition of conference A in CONFRENC.DAT: \"FL\""},
+  };
+  for (const Case& c : cases) {
+    const ConditionMeaning m = MeaningOf(c.condition, ConferenceOfRun);
+    EXPECT_EQ(m.meaning, c.meaning) << c.condition;
+    ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
+  }
+  acs::ResetRunState();
 }
 
 TEST(ConditionMeaningTest, AConferenceShowsItsOwnCondition) {
