@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The suite as a newcomer meets it: a fresh clone of this checkout's commit
 # at a path holding a space and "tnbul-", built and tested with the README's
-# command (scripts/test.sh) with TMPDIR on a tmpfs and an environment of a
-# few hundred kilobytes; then the same build's tests once more as an
+# command (scripts/test.sh) with TMPDIR on a tmpfs (its path with a space
+# too) and an environment of a few hundred kilobytes; then the same build's tests once more as an
 # unprivileged user, for whom the root-only cases skip.
 #
 # Usage (as root, which mounting the tmpfs and changing user need):
@@ -17,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 base=$(mktemp -d "${TMPDIR:-/tmp}/tnbul-newcomer.XXXXXX")
-tmpfs="$base/tmp"
+tmpfs="$base/tmp dir"
 cleanup() {
   if mountpoint -q "$tmpfs"; then umount "$tmpfs"; fi
   rm -rf "$base"

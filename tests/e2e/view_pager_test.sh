@@ -70,12 +70,16 @@ tmux_ send-keys q
 wait_for 10 ended || fail "the viewer did not end after q"
 [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "leaving the pager early: exit $(cat "$work/status" 2>/dev/null)"
 
-# One that fits in the window (with the prompt's row), and --no-pager.
-for args in "$work/short.bul" "--no-pager $work/long.bul"; do
-  # shellcheck disable=SC2086 # two words for --no-pager
-  start_view PAGER="touch $work/pager-ran" -- $args
-  wait_for 10 ended || fail "$args: the viewer did not end by itself"
-  [ "$(cat "$work/status")" = 0 ] || fail "$args: exit $(cat "$work/status")"
+# One that fits in the window (with the prompt's row), and --no-pager. The
+# PAGER settings are command lines for the shell: the paths in them quoted,
+# since $TMPDIR may hold a space.
+printf -v pager_ran %q "$work/pager-ran"
+for case in short no-pager; do
+  args=("$work/short.bul")
+  [ "$case" = no-pager ] && args=(--no-pager "$work/long.bul")
+  start_view PAGER="touch $pager_ran" -- "${args[@]}"
+  wait_for 10 ended || fail "${args[*]}: the viewer did not end by itself"
+  [ "$(cat "$work/status")" = 0 ] || fail "${args[*]}: exit $(cat "$work/status")"
 done
 screen_wait_taken_in
 # The last line, then the row the cursor waits on.
@@ -83,13 +87,13 @@ screen_wait_taken_in
 [ -e "$work/pager-ran" ] && fail "a pager ran for a bulletin that fits, or with --no-pager"
 
 # Off a terminal nothing changes, even with PAGER set.
-PAGER="touch $work/pager-ran" "$viewer" "$work/long.bul" >"$work/piped.txt"
+PAGER="touch $pager_ran" "$viewer" "$work/long.bul" >"$work/piped.txt"
 [ -e "$work/pager-ran" ] && fail "a pager ran off a terminal"
 [ "$(wc -l <"$work/piped.txt")" = 30 ] || fail "off a terminal: $(wc -l <"$work/piped.txt") lines"
 
 # PAGER as a command line: the shell runs the user's setting, the pager gets
 # the viewer's bytes exactly; a file's name and text never reach a shell.
-start_view PAGER="cat > $work/paged" -- "$hostile_name"
+start_view PAGER="cat > $(printf %q "$work/paged")" -- "$hostile_name"
 wait_for 10 ended || fail "PAGER=cat >: the viewer did not end"
 [ "$(cat "$work/status")" = 0 ] || fail "PAGER=cat >: exit $(cat "$work/status")"
 script -qec "$(printf '%q --no-pager %q' "$viewer" "$hostile_name")" /dev/null | tr -d '\r' >"$work/direct"
