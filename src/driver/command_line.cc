@@ -12,15 +12,6 @@
 
 namespace driver {
 
-bool TakeStrictOption(int* argc, const char* const** argv) {
-  if (*argc < 2 || std::string_view((*argv)[1]) != "--strict") return false;
-  // The option becomes argv[0], which nothing reads (the program's path
-  // comes from the host).
-  --*argc;
-  ++*argv;
-  return true;
-}
-
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   line.rest.push_back(argc > 0 ? argv[0] : "tnbul");
@@ -35,6 +26,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       const std::string_view arg = argv[next];
       if (arg == "--check" && line.mode != Mode::kCheck) {
         line.mode = Mode::kCheck;
+        next += 1;
+      } else if (arg == "--strict" && !line.strict) {
+        line.strict = true;
         next += 1;
       } else if (arg == "--since" && !line.since && next + 2 < argc) {
         line.since = argv[next + 1];

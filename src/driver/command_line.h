@@ -14,14 +14,11 @@ namespace driver {
 // template or a pair line, or ranked nobody.
 constexpr int kStrictExitCode = 10;
 
-// True when argv[1] is --strict; it is then taken out of the arguments, so
-// the rest reads as without it.
-bool TakeStrictOption(int* argc, const char* const** argv);
-
 enum class Mode { kRun, kHelp, kVersion, kCheck };
 
 struct CommandLine {
   Mode mode = Mode::kRun;
+  bool strict = false;               // --strict (a run's exit code 10)
   std::optional<std::string> since;  // --since OLDFILE, the name as given
   std::optional<std::string> json;   // --json FILE ("-": standard output)
   // The program's name and the arguments after the options, as argv: a

@@ -154,8 +154,8 @@ void CloseRunFiles() {
 }
 
 void RunProgram(int argc, const char* const* argv) {
-  const bool strict = TakeStrictOption(&argc, &argv);
   const CommandLine line = ReadCommandLine(argc, argv);
+  const bool strict = line.strict;
   SinceFile = line.since;
   JsonFile = line.json;
   if (JsonFile == "-") KeepStandardOutputForJson();

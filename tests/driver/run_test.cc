@@ -257,9 +257,41 @@ TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) 
   }
 }
 
-TEST_F(RunTest, StrictAloneIsAWrongArgumentCount) {
-  EXPECT_EQ(Run({"--strict"}), 1);
-  EXPECT_EQ(RowText(18), "\xFE ERROR   - Invalid number of command line parameters");
+// --strict is an option like the others: before the RunConfig, once, in
+// any order among them; alone it is a RunConfig name as any other.
+TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int exit_code;
+    const char* row18;  // "" for a run that went through
+  } cases[] = {
+      {{"--since", "/srv/bbs/USERS.DAT", "--strict", "run.cfg"}, 10, ""},
+      {{"--strict", "--since", "/srv/bbs/USERS.DAT", "run.cfg"}, 10, ""},
+      {{"--strict", "--strict", "run.cfg"},
+       1,
+       "\xFE ERROR   - Invalid number of command line parameters"},
+      {{"run.cfg", "--strict"}, 1, "\xFE ERROR   - Invalid number of command line parameters"},
+      {{"--strict"}, 1, "\xFE ERROR   - Couldn't find --STRICT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    fakes::FakeHost host;
+    driver::ResetRun();
+    AddBoardTo(&host, "/srv/bbs", kSmallBoard);
+    host.files.AddFile("/home/sysop/run.cfg", "S200\r\n/srv/bbs\r\n");  // ranks nobody
+    std::vector<const char*> argv = {"tnbul"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    int code = -1;
+    try {
+      driver::RunProgram(static_cast<int>(argv.size()), argv.data());
+    } catch (const fakes::FakeExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, c.exit_code);
+    if (c.row18[0] != '\0') {
+      EXPECT_EQ(RowText(18), c.row18);
+    }
+  }
 }
 
 }  // namespace
