@@ -23,11 +23,6 @@ namespace {
 // about 25 per byte read, in HTML) are written before the next is read.
 constexpr std::size_t kReadPiece = 16 * 1024;
 
-// A name as messages give it.
-std::string ShownName(const std::string& name) {
-  return name == "-" ? "standard input" : PrintableName(name);
-}
-
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 // The pager git would start for the user's PAGER: none when it is empty or
@@ -47,8 +42,8 @@ std::vector<std::string> PagerCommand(const std::optional<std::string>& pager) {
 class Output {
  public:
   // pager null: never paged.
-  Output(platform::Pager* pager, std::vector<std::string> command)
-      : pager_(pager), command_(std::move(command)) {
+  Output(platform::Pager* pager, std::vector<std::string> command, bool dos_names)
+      : pager_(pager), command_(std::move(command)), dos_names_(dos_names) {
     if (pager_ != nullptr && !command_.empty()) rows_ = pager_->WindowRows();
     state_ = rows_ > 0 ? State::kDeciding : State::kDirect;
   }
@@ -72,6 +67,11 @@ class Output {
       case State::kLeft:
         return;
     }
+  }
+
+  // A name as messages give it.
+  std::string Shown(std::string_view name) const {
+    return name == "-" ? "standard input" : PrintableName(name, dos_names_);
   }
 
   // The user left the pager: nothing more is wanted.
@@ -99,7 +99,7 @@ class Output {
     if (pager_started_) {
       const int pager_status = pager_->Finish();
       if (pager_status != 0) {
-        complaints_ += "tnbul-view: the pager " + PrintableName(CommandShown()) +
+        complaints_ += "tnbul-view: the pager " + Shown(CommandShown()) +
                        " ended with exit status " + std::to_string(pager_status) + "\n";
         status = 1;
       }
@@ -134,8 +134,8 @@ class Output {
     } else {
       // No pager then (less is not installed, say): the text as it is.
       if (command_.front() != "less") {
-        complaints_ += "tnbul-view: cannot start the pager " + PrintableName(CommandShown()) +
-                       ": " + ErrnoText(error) + "\n";
+        complaints_ += "tnbul-view: cannot start the pager " + Shown(CommandShown()) + ": " +
+                       ErrnoText(error) + "\n";
       }
       state_ = State::kDirect;
     }
@@ -152,6 +152,7 @@ class Output {
   std::size_t lines_ = 0;
   bool pager_started_ = false;
   std::string complaints_;
+  bool dos_names_;
 };
 
 // One input: a file held open, or standard input.
@@ -168,7 +169,7 @@ bool OpenInput(const std::string& name, Input* input, Output& output) {
   if (input->from_stdin) return true;
   const int error = platform::Files().OpenRead(name, &input->handle);
   if (error != 0) {
-    output.Complain(ShownName(name) + ": " + ErrnoText(error));
+    output.Complain(output.Shown(name) + ": " + ErrnoText(error));
     return false;
   }
   input->open = true;
@@ -186,7 +187,7 @@ void CloseInput(Input* input) {
 // What was laid out before a failure stays laid out.
 bool LayOutInput(Input* input, PageLayout* layout, Output& output,
                  platform::FunctionRef<void()> after_piece) {
-  const std::string shown = ShownName(input->name);
+  const std::string shown = output.Shown(input->name);
   std::string piece(kReadPiece, '\0');
   std::size_t total = 0;
   for (;;) {
@@ -328,12 +329,16 @@ int ShowFiles(const ViewOptions& options, Form form, console::RenderOptions term
 
 }  // namespace
 
-std::string PrintableName(std::string_view name) {
+std::string PrintableName(std::string_view name, bool dos_names) {
   std::string shown;
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char b = byte(i);
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) {
+    if (b < 0x20 || b == 0x7F) {
+      shown.push_back('?');
+    } else if (dos_names) {
+      shown.push_back(static_cast<char>(b));  // 80h-9Fh are letters there
+    } else if (b >= 0x80 && b <= 0x9F) {
       shown.push_back('?');
     } else if (b == 0xC2 && i + 1 < name.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
       shown.push_back('?');  // a C1 control written in UTF-8
@@ -357,11 +362,11 @@ std::string PrintableName(std::string_view name) {
   return shown;
 }
 
-int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool expand_wildcards) {
+int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool dos_command_line) {
   ViewOptions options;
   std::string error;
   if (!ParseViewOptions(args, &options, &error)) {
-    platform::Proc().WriteStderr("tnbul-view: " + PrintableName(error) + "\n");
+    platform::Proc().WriteStderr("tnbul-view: " + PrintableName(error, dos_command_line) + "\n");
     platform::Proc().WriteStderr("Try 'tnbul-view --help'.\n");
     return 2;
   }
@@ -380,10 +385,11 @@ int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool
     may_page = choice.on_terminal && !options.no_pager;
   }
   Output output(may_page ? pager : nullptr,
-                may_page ? PagerCommand(platform::Env().Get("PAGER")) : std::vector<std::string>{});
+                may_page ? PagerCommand(platform::Env().Get("PAGER")) : std::vector<std::string>{},
+                dos_command_line);
   try {
     int status = 0;
-    if (expand_wildcards) {
+    if (dos_command_line) {
       std::vector<std::string> files;
       for (const std::string& file : options.files) {
         const std::size_t cut = file.find_last_of("\\/:");
@@ -392,7 +398,7 @@ int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool
         if (!pattern) {
           files.push_back(file);
         } else if (!ExpandPattern(file, &files)) {
-          output.Complain(PrintableName(file) + ": no file matches");
+          output.Complain(output.Shown(file) + ": no file matches");
           status = 1;
         }
       }

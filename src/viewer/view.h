@@ -20,8 +20,9 @@ constexpr std::size_t kMaxPageRows = 200000;
 
 // A name as messages write it: control characters (C0, DEL, and C1 as a
 // byte or in UTF-8) as "?", so that a file name cannot set a terminal's
-// title or colours; UTF-8 and other bytes as they are.
-std::string PrintableName(std::string_view name);
+// title or colours; UTF-8 and other bytes as they are. With dos_names the
+// name is code page 437, whose 80h-9Fh are letters (Windows).
+std::string PrintableName(std::string_view name, bool dos_names = false);
 
 // Runs the viewer on the arguments after the program name, on the current
 // host; returns the exit code: 0, 1 when a file could not be shown (or was
@@ -29,9 +30,10 @@ std::string PrintableName(std::string_view name);
 // Each file is read, laid out and written a piece at a time, so memory does
 // not grow with its length.
 // On a terminal, output longer than the window goes through the pager
-// (none when null or --no-pager). With expand_wildcards (Windows, whose
-// shell leaves them), "*" and "?" in the last part of a file name are
-// matched against the files there.
-int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool expand_wildcards);
+// (none when null or --no-pager). With dos_command_line (Windows: names in
+// code page 437, from a shell that leaves wildcards to the program), "*"
+// and "?" in the last part of a file name are matched against the files
+// there.
+int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool dos_command_line);
 
 }  // namespace viewer

@@ -60,8 +60,8 @@ TEST(ViewOptionsTest, CommandLines) {
 
 class ViewTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> args, bool expand_wildcards = false) {
-    return RunViewer(args, &pager, expand_wildcards);
+  int Run(std::vector<std::string> args, bool dos_command_line = false) {
+    return RunViewer(args, &pager, dos_command_line);
   }
   const std::string& Out() const { return host.process.stdout_bytes; }
   const std::string& Err() const { return host.process.stderr_bytes; }
@@ -217,6 +217,8 @@ TEST(PrintableNameTest, ControlCharactersBecomeQuestionMarks) {
       {"\xe2\x9b", "\xe2?"},                 // a sequence cut short
   };
   for (const Case& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << c.name;
+  // In code page 437 (Windows) 80h-9Fh are letters: "\x9a" is U-umlaut.
+  EXPECT_EQ(PrintableName("B\x9aLLETIN\x1b.TXT", true), "B\x9aLLETIN?.TXT");
 }
 
 TEST_F(ViewTest, MessagesShowNamesPrintably) {
@@ -393,6 +395,7 @@ TEST_F(ViewTest, WildcardsAreExpandedWhereTheShellLeavesThem) {
       {{"/b/T*", "/b/ONE.TXT"}, "two\none\n", ""},
       {{"/b/*.BAK", "/b/X.TXT"}, "x\n", "tnbul-view: /b/*.BAK: no file matches\n"},
       {{"/c/*.TXT"}, "", "tnbul-view: /c/*.TXT: no file matches\n"},
+      {{"/c/\x9a*.TXT"}, "", "tnbul-view: /c/\x9a*.TXT: no file matches\n"},  // a letter there
   };
   for (const Case& c : cases) {
     host.process.stdout_bytes.clear();
