@@ -220,9 +220,9 @@ bool LayOutInput(Input* input, PageLayout* layout, Output& output,
 // Windows' cmd hands "*" and "?" on as they are, so the viewer matches them
 // itself, as DOS does: in the last part of the name only, against the
 // files (not directories) there, ignoring case, in name order; a file seen
-// under its long and its 8.3 name is taken once. Returns false when nothing
-// matched.
-bool ExpandPattern(const std::string& pattern, std::vector<std::string>* files) {
+// under its long and its 8.3 name is taken once. Returns 0 (*matched tells
+// whether anything did) or the errno value of the failed directory search.
+int ExpandPattern(const std::string& pattern, std::vector<std::string>* files, bool* matched) {
   const std::size_t cut = pattern.find_last_of("\\/:");
   const std::string prefix = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
   const std::string last = pattern.substr(prefix.size());
@@ -232,13 +232,14 @@ bool ExpandPattern(const std::string& pattern, std::vector<std::string>* files) 
   }
   if (dir.empty()) dir = ".";
   std::vector<std::string> names;
-  platform::Files().ScanDirectory(dir, [&](std::string_view name) {
+  const int error = platform::Files().ScanDirectory(dir, [&](std::string_view name) {
     if (platform::MatchesDosPattern(name, last)) names.emplace_back(name);
     return true;
   });
+  if (error != 0) return error;
   std::sort(names.begin(), names.end());
   std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
-  bool any = false;
+  *matched = false;
   for (const std::string& name : names) {
     platform::FileInfo info;
     if (platform::Files().Stat(prefix + name, &info) != 0 ||
@@ -249,9 +250,9 @@ bool ExpandPattern(const std::string& pattern, std::vector<std::string>* files) 
     if (info.inode != 0 && std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
     seen.push_back(id);
     files->push_back(prefix + name);
-    any = true;
+    *matched = true;
   }
-  return any;
+  return 0;
 }
 
 std::string DefaultTitle(const std::vector<std::string>& files) {
@@ -395,9 +396,14 @@ int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool
         const std::size_t cut = file.find_last_of("\\/:");
         const bool pattern =
             platform::HasWildcards(cut == std::string::npos ? file : file.substr(cut + 1));
+        bool matched = false;
+        const int error = pattern ? ExpandPattern(file, &files, &matched) : 0;
         if (!pattern) {
           files.push_back(file);
-        } else if (!ExpandPattern(file, &files)) {
+        } else if (error != 0) {
+          output.Complain(output.Shown(file) + ": " + ErrnoText(error));
+          status = 1;
+        } else if (!matched) {
           output.Complain(output.Shown(file) + ": no file matches");
           status = 1;
         }

@@ -2,7 +2,8 @@
 # tnbul-view.exe under Wine, started by cmd, which leaves "*" and "?" to the
 # program: a pattern in the last part of a name shows each matching file in
 # name order (directories left out, case ignored), in --html as one page; a
-# pattern that matches nothing is named, exit 1, and the other files shown.
+# pattern that matches nothing is named, exit 1, and the other files shown;
+# a long name is shown once, not again under its 8.3 name.
 #
 # Usage: windows_view_test.sh <tnbul.exe> <source-dir> <build-dir>
 set -euo pipefail
@@ -20,6 +21,8 @@ mkdir -p "$work/BULLETIN/OLD.TXT"  # a directory the pattern matches too
 printf '|09second\r\n' >"$work/BULLETIN/TOPPOST.TXT"
 printf '|12first\r\n' >"$work/BULLETIN/TOPCALL.TXT"
 printf 'not a bulletin\r\n' >"$work/BULLETIN/NOTES.DOC"
+# A long name, which the system also lists under its 8.3 name: shown once.
+printf '|10third\r\n' >"$work/BULLETIN/TOP POSTERS OF THE MONTH.TXT"
 cp "$viewer" "$work/"
 
 # view <expected exit> <cmd line>: the line run by cmd in $work; standard
@@ -32,9 +35,9 @@ view() {
 
 view 0 'tnbul-view.exe --html BULLETIN\*.TXT'
 tr -d '\r' <"$work/out.txt" >"$work/page.html"
-grep -q '<title>BULLETIN\\TOPCALL.TXT, BULLETIN\\TOPPOST.TXT</title>' "$work/page.html" ||
-  fail "--html BULLETIN\\*.TXT: the page is not of the two files: $(grep '<title>' "$work/page.html")"
-[ "$(grep -c '<pre class="tnbul">' "$work/page.html")" = 2 ] || fail "--html: not two blocks"
+grep -q '<title>BULLETIN\\TOP POSTERS OF THE MONTH.TXT, BULLETIN\\TOPCALL.TXT, BULLETIN\\TOPPOST.TXT</title>' "$work/page.html" ||
+  fail "--html BULLETIN\\*.TXT: the page is not of the three files: $(grep '<title>' "$work/page.html")"
+[ "$(grep -c '<pre class="tnbul">' "$work/page.html")" = 3 ] || fail "--html: not three blocks"
 first=$(grep -n 'first' "$work/page.html" | cut -d: -f1)
 second=$(grep -n 'second' "$work/page.html" | cut -d: -f1)
 [ -n "$first" ] && [ -n "$second" ] && [ "$first" -lt "$second" ] || fail "--html: the blocks are not in name order"

@@ -394,8 +394,8 @@ TEST_F(ViewTest, WildcardsAreExpandedWhereTheShellLeavesThem) {
       {{"/b/ONE.*"}, "one\nans\n", ""},
       {{"/b/T*", "/b/ONE.TXT"}, "two\none\n", ""},
       {{"/b/*.BAK", "/b/X.TXT"}, "x\n", "tnbul-view: /b/*.BAK: no file matches\n"},
-      {{"/c/*.TXT"}, "", "tnbul-view: /c/*.TXT: no file matches\n"},
-      {{"/c/\x9a*.TXT"}, "", "tnbul-view: /c/\x9a*.TXT: no file matches\n"},  // a letter there
+      {{"/b/\x9a*.TXT"}, "", "tnbul-view: /b/\x9a*.TXT: no file matches\n"},  // a letter there
+      {{"/c/*.TXT"}, "", "tnbul-view: /c/*.TXT: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     host.process.stdout_bytes.clear();
