@@ -150,10 +150,12 @@ Subject CurrentSubject() { return Subject{bbsdata::CurrentUser, bbsdata::UserInd
 
 }  // namespace
 
+ShortString NormaliseAcs(const ShortString& s) { return text::RemoveChar(text::UpperCase(s), ' '); }
+
 void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
   compiled->marker = CompiledAcs::Marker::kNone;
   compiled->count = 0;
-  const ShortString w = text::RemoveChar(text::UpperCase(s), ' ');
+  const ShortString w = NormaliseAcs(s);
   // "^" is looked for first: "%^" is true.
   if (Contains(w, '^')) {
     compiled->marker = CompiledAcs::Marker::kTrue;

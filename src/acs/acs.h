@@ -34,6 +34,8 @@ struct CompiledAcs {
   std::array<CompiledToken, kMaxTokens> tokens;
 };
 
+// The text a condition is compiled from: upper case, no spaces.
+text::ShortString NormaliseAcs(const text::ShortString& s);
 // Compiles an AcsString as AcsOk takes it.
 void CompileAcs(const text::ShortString& s, CompiledAcs* compiled);
 // The conferences ("@" is bit 0) that its C conditions name, whether or

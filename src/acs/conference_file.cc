@@ -15,8 +15,7 @@ constexpr failure::RecordSites kConferenceFileSites{
     {failure::Subsystem::kAccessConditions, 0x0102},
     {failure::Subsystem::kAccessConditions, 0x0103}};
 
-enum class Answer { kNotAsked, kNoFile, kRecord };
-Answer conference_answer = Answer::kNotAsked;
+ConferencesRead conference_answer = ConferencesRead::kNotAsked;
 bbsdata::ConferenceRecordBytes conference_record{};
 CompiledConferences conference_entries;
 ConferenceReach conference_reach{};
@@ -36,10 +35,10 @@ void ComputeReach() {
 }  // namespace
 
 const CompiledConferences* CompiledConferencesOfRun() {
-  if (conference_answer == Answer::kNotAsked) {
+  if (conference_answer == ConferencesRead::kNotAsked) {
     const text::ShortString name = bbsdata::DataDir(bbsdata::SystemRecord) + "CONFRENC.DAT";
     if (!bbsdata::FileExists(name)) {
-      conference_answer = Answer::kNoFile;
+      conference_answer = ConferencesRead::kNoFile;
     } else {
       failure::ReadFirstRecord(name.view(), conference_record, kConferenceFileSites);
       for (std::size_t entry = 0; entry < conference_entries.size(); ++entry) {
@@ -48,10 +47,10 @@ const CompiledConferences* CompiledConferencesOfRun() {
       }
       ComputeReach();
       // Kept only once the whole read succeeded.
-      conference_answer = Answer::kRecord;
+      conference_answer = ConferencesRead::kRecord;
     }
   }
-  return conference_answer == Answer::kRecord ? &conference_entries : nullptr;
+  return conference_answer == ConferencesRead::kRecord ? &conference_entries : nullptr;
 }
 
 const ConferenceReach* ConferenceReachOfRun() {
@@ -62,6 +61,8 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
   return CompiledConferencesOfRun() != nullptr ? &conference_record : nullptr;
 }
 
-void ForgetConferenceRecord() { conference_answer = Answer::kNotAsked; }
+ConferencesRead ConferencesReadSoFar() { return conference_answer; }
+
+void ForgetConferenceRecord() { conference_answer = ConferencesRead::kNotAsked; }
 
 }  // namespace acs

@@ -28,6 +28,12 @@ const ConferenceReach* ConferenceReachOfRun();
 // The same request, answered with the record as read.
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 
+// What this run has read of the file so far, without reading it: nothing
+// (no conference condition came to be evaluated), that there is none, or
+// its record.
+enum class ConferencesRead { kNotAsked, kNoFile, kRecord };
+ConferencesRead ConferencesReadSoFar();
+
 // Drops the answer of this run, so that the next request reads the file.
 void ForgetConferenceRecord();
 

@@ -340,10 +340,15 @@ void ReportRunConfig(Report* report) {
                Literal(WhereOnHost(ConfigName.view())), Piped(")")});
 }
 
-std::optional<text::ShortString> ConferenceEntry(char letter) {
-  const bbsdata::ConferenceRecordBytes* record = acs::ConferenceRecordOfRun();
-  if (record == nullptr) return std::nullopt;
-  return bbsdata::EntryAcs(*record, static_cast<std::uint8_t>(letter));
+// What the pass read of CONFRENC.DAT, and nothing more.
+Conferences ConferencesOfPass() {
+  Conferences conferences{acs::ConferencesReadSoFar(), nullptr};
+  if (conferences.read == acs::ConferencesRead::kRecord) {
+    conferences.entry = [](char letter) {
+      return bbsdata::EntryAcs(*acs::ConferenceRecordOfRun(), static_cast<std::uint8_t>(letter));
+    };
+  }
+  return conferences;
 }
 
 void ShowVerdict(Report* report, int named, int written) {
@@ -374,8 +379,7 @@ void CheckRun(int argc, const char* const* argv) {
   if (!found) {
     console::ClearScreen();
     ReportRunConfig(&report);
-    ReportCondition(
-        InclusionAcs, [](char) { return std::nullopt; }, &report);
+    ReportCondition(InclusionAcs, Conferences{}, &report);
     ReportBoardFiles(from_line2, false, &report);
     ShowVerdict(&report, -1, 0);
     failure::EndRun(kCheckFoundProblems);
@@ -388,7 +392,7 @@ void CheckRun(int argc, const char* const* argv) {
   console::WritePiped("\r\n\r\n");
 
   ReportRunConfig(&report);
-  ReportCondition(InclusionAcs, ConferenceEntry, &report);
+  ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
   ReportBoardFiles(from_line2, true, &report);
   ReportRanking(counts, &report);
   int named = 0;

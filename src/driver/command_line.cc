@@ -20,8 +20,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     const std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h" || arg == "/?") line.mode = Mode::kHelp;
     if (arg == "--version") line.mode = Mode::kVersion;
+    // A check of nothing: no RunConfig is called --check.
+    if (arg == "--check") line.mode = Mode::kUsageError;
   } else {
-    // A lone argument is always the RunConfig, so "--check" alone names one.
     while (next + 1 < argc) {
       const std::string_view arg = argv[next];
       if (arg == "--check" && line.mode != Mode::kCheck) {
@@ -45,7 +46,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   return line;
 }
 
-void ShowUsage() {
+void ShowUsage(int exit_code) {
   console::ClearScreen();
   console::ShowHelpScreen();
   // Below the help screen, where an error message would stand.
@@ -65,7 +66,7 @@ void ShowUsage() {
   console::WritePiped("            |15tnbul --version       |03show the version\r\n");
   console::WritePiped("            |15tnbul --help          |03show this screen\r\n");
   console::WritePiped("            |03The manual tells the rest: |15man tnbul|07\r\n");
-  failure::EndRun(0);
+  failure::EndRun(exit_code);
 }
 
 void ShowVersion() {

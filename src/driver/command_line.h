@@ -1,7 +1,8 @@
 // What the command line asks for. Besides a run, the usual conventions of a
 // Linux tool: --help (also -h and /?), --version, and the options --check,
 // --strict, --since OLDFILE and --json FILE before RUNCFG; any other single
-// argument names a RunConfig exactly as it always has.
+// argument names a RunConfig exactly as it always has, but --check, which
+// alone is a usage error.
 #pragma once
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace driver {
 // template or a pair line, or ranked nobody.
 constexpr int kStrictExitCode = 10;
 
-enum class Mode { kRun, kHelp, kVersion, kCheck };
+enum class Mode { kRun, kHelp, kVersion, kCheck, kUsageError };
 
 struct CommandLine {
   Mode mode = Mode::kRun;
@@ -31,8 +32,8 @@ struct CommandLine {
 // few) parameters, as for any other wrong count.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
-// The help screen with the usage lines below it, then exit code 0.
-[[noreturn]] void ShowUsage();
+// The help screen with the usage lines below it, then the exit code.
+[[noreturn]] void ShowUsage(int exit_code);
 
 // "tnbul 1.0.0 (TNBUL v1.00)" and a line end on standard output, exit code 0.
 [[noreturn]] void ShowVersion();

@@ -1,7 +1,10 @@
 #include "driver/condition_report.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "acs/acs.h"
 #include "text/text.h"
@@ -9,11 +12,18 @@
 namespace driver {
 namespace {
 
-constexpr char kNoTest[] = "no such test, counts as true";
+using acs::TestKind;
 
-// The number argument as the tests read it, or nullopt when the read fails
-// (no digits, or more than 2147483647).
-std::optional<std::int32_t> NumberOf(std::string_view argument) {
+constexpr char kNoTest[] = "no such test, counts as true";
+constexpr char kOperatorInPlace[] =
+    "an operator in a condition's place is a condition with no test, true";
+
+bool IsOperator(char c) { return c == '&' || c == '|' || c == '!'; }
+
+// The number as written after the letter, or nullopt when it does not read
+// (no digits, or more than 2147483647): the compiled test has only the
+// number reduced to its field.
+std::optional<std::int64_t> WrittenNumber(std::string_view argument) {
   if (argument.empty()) return std::nullopt;
   const std::int32_t n = text::StrToIntDef(text::ShortString(argument));
   if (n < 0) return std::nullopt;  // only digits come here: -1 is a failed read
@@ -21,58 +31,62 @@ std::optional<std::int32_t> NumberOf(std::string_view argument) {
 }
 
 // " (S300 acts as S44)" when the field's width changes the number.
-std::string Reduced(char letter, std::int32_t written, std::int32_t kept) {
-  if (written == kept) return "";
-  return " (" + std::string(1, letter) + std::to_string(written) + " acts as " + letter +
+std::string Reduced(char letter, std::optional<std::int64_t> written, std::int64_t kept) {
+  if (!written.has_value() || *written == kept) return "";
+  return " (" + std::string(1, letter) + std::to_string(*written) + " acts as " + letter +
          std::to_string(kept) + ")";
 }
 
-ConditionMeaning NumberTest(char letter, std::string_view argument) {
-  const std::optional<std::int32_t> n = NumberOf(argument);
-  if (!n.has_value()) {
-    if (letter == 'A') {
-      return {"age at least 65535 years: A without a number is never met",
-              "A needs a number, such as A18"};
-    }
-    return {std::string(1, letter) + " without a number is never met",
-            std::string(1, letter) + " needs a number, such as " + letter + "20"};
+std::int64_t Signed(const acs::Test& test) { return static_cast<std::int32_t>(test.number); }
+
+ConditionMeaning NeverMet(char letter, std::string_view argument) {
+  if (letter == 'E')
+    return {"no E flag " + std::string(argument) + ": never met", "E takes A, V or N"};
+  if (letter == 'F') {
+    return {"no letter flag " + std::string(argument) + ": never met",
+            "F takes a letter, such as FA"};
   }
-  const auto u16 = static_cast<std::int32_t>(static_cast<std::uint16_t>(*n));
-  const auto s16 = static_cast<std::int32_t>(static_cast<std::int16_t>(*n));
-  switch (letter) {
-    case 'A':
-      return {"age at least " + std::to_string(u16) + " years" + Reduced('A', *n, u16), ""};
-    case 'D':
-      return {"D level at least " + std::to_string(u16) + Reduced('D', *n, u16), ""};
-    case 'K':
-      return {"K value exactly " + std::to_string(u16) + Reduced('K', *n, u16), ""};
-    case 'L':
-      return {"L value exactly " + std::to_string(u16) + Reduced('L', *n, u16), ""};
-    case 'S': {
-      const std::int32_t level = *n % 256;
-      return {"security level at least " + std::to_string(level) + Reduced('S', *n, level),
-              *n > 255 ? "levels go up to 255; the number is taken modulo 256" : ""};
+  if (letter == 'G') return {"G without a letter is never met", "write GF or GM"};
+  if (letter == 'R') {
+    return {"no R flag " + std::string(argument) + ": never met",
+            "R takes one of L C V U A * P E K M 1 2 3 4"};
+  }
+  const std::string l(1, letter);
+  if (argument.empty())
+    return {l + " without a number is never met", l + " needs a number, such as " + l + "20"};
+  return {l + std::string(argument) + " is never met: the number is more than 2147483647",
+          l + " needs a smaller number"};
+}
+
+ConditionMeaning ConferenceMeaning(std::uint8_t character, std::string_view argument,
+                                   const Conferences& conferences) {
+  using Read = acs::ConferencesRead;
+  const std::string arg(argument);
+  if (character == 0) {
+    // The evaluator's answer for a C that names no conference: true
+    // without the file, false with it.
+    const std::string what = arg.empty() ? "a conference condition without its letter"
+                                         : "no conference " + arg + " (only @ and A to Z)";
+    const char* warning = arg.empty() ? "write CA" : "C takes a conference letter, such as CA";
+    if (conferences.read == Read::kNoFile) return {what + ": no CONFRENC.DAT, so true", warning};
+    if (conferences.read == Read::kRecord) {
+      return {what + (arg.empty() ? " is never met" : ": never met"), warning};
     }
-    case 'T':
-      return {"T value at least " + std::to_string(s16) + Reduced('T', *n, s16), ""};
-    case 'U':
-      return {"the user in record " + std::to_string(s16) + " of USERS.DAT (0 is the first)" +
-                  Reduced('U', *n, s16),
-              ""};
-    case 'X':
-      return {
-          "X date at least " + std::to_string(s16) + " days after today" + Reduced('X', *n, s16),
+    return {what + ": true without CONFRENC.DAT, else never met", warning};
+  }
+  const std::string letter(1, static_cast<char>(character));
+  if (conferences.read == Read::kNoFile)
+    return {"conference " + letter + ": no CONFRENC.DAT, so true", ""};
+  if (conferences.read == Read::kNotAsked) {
+    return {"the condition of conference " + letter +
+                " in CONFRENC.DAT (the run never comes to it, so never reads the file)",
+            ""};
+  }
+  const text::ShortString entry = conferences.entry(static_cast<char>(character));
+  if (entry.empty())
+    return {"conference " + letter + " has no condition in CONFRENC.DAT, so true", ""};
+  return {"the condition of conference " + letter + " in CONFRENC.DAT: \"" + entry.str() + "\"",
           ""};
-    default: {  // Y
-      if (u16 >= 24 * 60) {
-        return {"time of day at least " + std::to_string(u16) + " minutes after midnight",
-                "a day has 1440 minutes: Y" + std::to_string(*n) + " is never met"};
-      }
-      char clock[6];
-      std::snprintf(clock, sizeof clock, "%02d:%02d", u16 / 60, u16 % 60);
-      return {"time of day at least " + std::string(clock) + Reduced('Y', *n, u16), ""};
-    }
-  }
 }
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -107,150 +121,218 @@ std::string OperatorInWords(char op) {
   return "and";
 }
 
-void ReportToken(const text::ShortString& token, bool groups_allowed, int indent,
-                 const ConferenceLookup& conference, Report* report) {
+// One level of tokens (the condition, or a group's inside): the compiled
+// tokens and the text of each, cut by the same NextAcsToken.
+struct Level {
+  const acs::CompiledToken* tokens;
+  std::size_t count;
+  std::vector<text::ShortString> texts;
+};
+
+Level LevelOf(const acs::CompiledToken* tokens, std::size_t count, text::ShortString w) {
+  Level level{tokens, count, {}};
+  for (std::size_t i = 0; i < count; i += 1 + tokens[i].group_size) {
+    text::ShortString token;
+    acs::NextAcsToken(&w, &token);
+    level.texts.push_back(token);
+  }
+  return level;
+}
+
+bool IsOperatorInPlace(const text::ShortString& token) {
+  return token.size() >= 2 && IsOperator(static_cast<char>(token[1]));
+}
+
+// The level in words, as the evaluation combines it: "S20 and true and FL".
+std::string ReadsAs(const Level& level) {
+  std::string words;
+  for (std::size_t j = 0; j < level.texts.size(); ++j) {
+    const text::ShortString& token = level.texts[j];
+    if (token.size() < 2) continue;  // an operator alone
+    const char op = static_cast<char>(token[0]);
+    if (!words.empty()) {
+      words += " " + OperatorInWords(op) + " ";
+    } else if (op == '!') {
+      words += "not ";
+    }
+    words += IsOperatorInPlace(token) ? std::string("true") : std::string(token.view().substr(1));
+  }
+  return words;
+}
+
+// The level written back, the leading "&" left out.
+std::string Written(const std::vector<text::ShortString>& texts) {
+  std::string s;
+  for (const text::ShortString& token : texts) s += token.str();
+  if (!s.empty() && s[0] == '&') s.erase(0, 1);
+  return s;
+}
+
+// For an operator in a condition's place: what the condition reads as, and
+// for "&!" how to write "and not".
+std::string InPlaceWarning(const Level& level, std::size_t j) {
+  std::string warning =
+      std::string(kOperatorInPlace) + ": " + Written(level.texts) + " reads as " + ReadsAs(level);
+  const text::ShortString& token = level.texts[j];
+  if (token[0] == '&' && token[1] == '!' && j + 1 < level.texts.size() &&
+      level.texts[j + 1].size() >= 2 && level.texts[j + 1][0] == '&') {
+    std::vector<text::ShortString> fixed = level.texts;
+    fixed[j + 1] = text::ShortString("!") + text::ShortString(fixed[j + 1].view().substr(1));
+    fixed.erase(fixed.begin() + static_cast<std::ptrdiff_t>(j));
+    warning += "; for \"and not\" write " + Written(fixed);
+  }
+  return warning;
+}
+
+void ReportLevel(const Level& level, bool in_group, int indent, const Conferences& conferences,
+                 Report* report) {
   const std::string pad(indent, ' ');
-  const char op = static_cast<char>(token[0]);
-  if (token.size() < 2) {
-    report->Add({Piped(pad + "|11"), Literal(std::string(1, op)),
-                 Piped("|03: an operator with no condition after it, changes nothing")});
-    report->Warning({Piped("the condition ends in an operator")}, indent + 2);
-    return;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < level.count; i += 1 + level.tokens[i].group_size, ++j) {
+    const acs::CompiledToken& token = level.tokens[i];
+    const text::ShortString& text = level.texts[j];
+    const std::string op(1, static_cast<char>(token.op));
+    if (!token.has_operand) {
+      report->Add({Piped(pad + "|11"), Literal(op),
+                   Piped("|03: an operator with no condition after it, changes nothing")});
+      report->Warning(
+          {Piped(in_group ? "the group ends in an operator" : "the condition ends in an operator")},
+          indent + 2);
+      continue;
+    }
+    if (token.is_group) {
+      report->Add({Piped(pad + "|11"), Literal(text.str()),
+                   Piped("|03: " + OperatorInWords(static_cast<char>(token.op)) +
+                         " the group, as one value")});
+      if (text.back() != ')') {
+        report->Warning({Piped("the group has no closing ), so its last character is dropped")},
+                        indent + 2);
+      }
+      if (token.group_size == 0) report->Add({Piped(pad + "  |03(empty: true)")});
+      const text::ShortString inside =
+          text.size() > 3 ? text::ShortString(text.view().substr(2, text.size() - 3)) : "";
+      ReportLevel(LevelOf(&token + 1, token.group_size, inside), true, indent + 2, conferences,
+                  report);
+      continue;
+    }
+    const std::string_view condition = text.view().substr(1);
+    ConditionMeaning meaning = MeaningOf(condition, token.test, conferences);
+    if (IsOperatorInPlace(text)) meaning.warning = InPlaceWarning(level, j);
+    report->Add({Piped(pad + "|11"), Literal(op + " " + std::string(condition)), Piped("|03: "),
+                 Literal(meaning.meaning)});
+    if (!meaning.warning.empty()) report->Warning({Literal(meaning.warning)}, indent + 2);
   }
-  if (groups_allowed && token[1] == '(') {
-    report->Add({Piped(pad + "|11"), Literal(token.str()),
-                 Piped("|03: " + OperatorInWords(op) + " the group, as one value")});
-    if (token.back() != ')') {
-      report->Warning({Piped("the group has no closing ), so its last character is dropped")},
-                      indent + 2);
-    }
-    text::ShortString inside =
-        token.size() > 3 ? text::ShortString(token.view().substr(2, token.size() - 3)) : "";
-    if (inside.empty()) {
-      report->Add({Piped(pad + "  |03(empty: true)")});
-    }
-    while (!inside.empty()) {
-      text::ShortString inner;
-      acs::NextAcsToken(&inside, &inner);
-      ReportToken(inner, /*groups_allowed=*/false, indent + 2, conference, report);
-    }
-    return;
-  }
-  const std::string_view condition = token.view().substr(1);
-  const ConditionMeaning meaning = MeaningOf(condition, conference);
-  report->Add({Piped(pad + "|11"), Literal(std::string(1, op) + " " + std::string(condition)),
-               Piped("|03: "), Literal(meaning.meaning)});
-  if (!meaning.warning.empty()) report->Warning({Literal(meaning.warning)}, indent + 2);
 }
 
 }  // namespace
 
-ConditionMeaning MeaningOf(std::string_view condition, const ConferenceLookup& conference) {
-  const char letter = condition[0];
-  const std::string_view argument = condition.substr(1);
-  const char c = argument.empty() ? '\0' : argument[0];
+ConditionMeaning MeaningOf(std::string_view condition, const acs::Test& test,
+                           const Conferences& conferences) {
+  const char letter = condition.empty() ? '\0' : condition[0];
+  const std::string_view argument = condition.substr(condition.empty() ? 0 : 1);
   const std::string arg(argument);
-  switch (letter) {
-    case 'A':
-    case 'D':
-    case 'K':
-    case 'L':
-    case 'S':
-    case 'T':
-    case 'U':
-    case 'X':
-    case 'Y':
-      return NumberTest(letter, argument);
-    case 'C': {
-      // Without CONFRENC.DAT the evaluator answers every C true, even one
-      // without a conference letter.
-      const bool valid = c >= '@' && c <= 'Z';
-      const bool no_file = !conference(valid ? c : '@').has_value();
-      if (c == '\0') {
-        return {no_file ? "a conference condition without its letter: no CONFRENC.DAT, so true"
-                        : "a conference condition without its letter is never met",
-                "write CA"};
+  const std::optional<std::int64_t> written = WrittenNumber(argument);
+  switch (test.kind) {
+    case TestKind::kFalse:
+      return NeverMet(letter, argument);
+    case TestKind::kAge:
+      if (!written.has_value()) {
+        return {"age at least 65535 years: A without a number is never met",
+                "A needs a number, such as A18"};
       }
-      if (!valid) {
-        return {"no conference " + arg +
-                    " (only @ and A to Z): " + (no_file ? "no CONFRENC.DAT, so true" : "never met"),
-                "C takes a conference letter, such as CA"};
+      return {"age at least " + std::to_string(test.number) + " years" +
+                  Reduced('A', written, test.number),
+              ""};
+    case TestKind::kLevelS:
+      return {
+          "security level at least " + std::to_string(test.number) +
+              Reduced('S', written, test.number),
+          written.value_or(0) > 255 ? "levels go up to 255; the number is taken modulo 256" : ""};
+    case TestKind::kLevelD:
+      return {
+          "D level at least " + std::to_string(test.number) + Reduced('D', written, test.number),
+          ""};
+    case TestKind::kValueK:
+      return {"K value exactly " + std::to_string(test.number) + Reduced('K', written, test.number),
+              ""};
+    case TestKind::kValueL:
+      return {"L value exactly " + std::to_string(test.number) + Reduced('L', written, test.number),
+              ""};
+    case TestKind::kValueT:
+      return {
+          "T value at least " + std::to_string(Signed(test)) + Reduced('T', written, Signed(test)),
+          ""};
+    case TestKind::kUserIndex:
+      return {"the user in record " + std::to_string(Signed(test)) +
+                  " of USERS.DAT (0 is the first)" + Reduced('U', written, Signed(test)),
+              ""};
+    case TestKind::kDaysAhead:
+      return {"X date at least " + std::to_string(Signed(test)) + " days after today" +
+                  Reduced('X', written, Signed(test)),
+              ""};
+    case TestKind::kMinuteOfDay: {
+      if (test.number >= 24 * 60) {
+        return {"time of day at least " + std::to_string(test.number) + " minutes after midnight",
+                "a day has 1440 minutes: Y" + arg + " is never met"};
       }
-      const std::optional<text::ShortString> entry = conference(c);
-      if (!entry.has_value()) return {"conference " + arg + ": no CONFRENC.DAT, so true", ""};
-      if (entry->empty())
-        return {"conference " + arg + " has no condition in CONFRENC.DAT, so true", ""};
-      return {"the condition of conference " + arg + " in CONFRENC.DAT: \"" + entry->str() + "\"",
+      char clock[6];
+      std::snprintf(clock, sizeof clock, "%02u:%02u", test.number / 60, test.number % 60);
+      return {"time of day at least " + std::string(clock) + Reduced('Y', written, test.number),
               ""};
     }
-    case 'E':
-      if (c == 'A' || c == 'V' || c == 'N') return {"E flag " + arg + " set", ""};
-      return {"no E flag " + arg + ": never met", "E takes A, V or N"};
-    case 'F':
-      if (c >= 64 && c <= 95) return {"letter flag " + arg + " set", ""};
-      return {"no letter flag " + arg + ": never met", "F takes a letter, such as FA"};
-    case 'G':
-      if (c == 'F') return {"sex is F (female)", ""};
-      if (c == '\0') return {"G without a letter is never met", "write GF or GM"};
-      return {"sex is M (male)", c == 'M' ? "" : "G followed by anything but F means male"};
-    case 'R':
-      if (c != '\0' && std::string_view("LCVUA*PEKM1234").find(c) != std::string_view::npos) {
-        return {"R flag " + arg + " set", ""};
-      }
-      return {"no R flag " + arg + ": never met", "R takes one of L C V U A * P E K M 1 2 3 4"};
-    case 'J':
-      if (c == 'J') return {"flag JJ set", ""};
-      break;
-    case 'V':
-      if (c == 'V') return {"always true (no V count is kept)", ""};
-      break;
-    case 'Z':
-      if (c == 'Z') {
-        return {"posts per call at least the ratio that the user's security level requires", ""};
-      }
-      break;
-    case '&':
-    case '|':
-    case '!':
-      return {kNoTest,
-              "an operator in a condition's place is a condition with no test: S20&!FL means "
-              "S20 and FL; for \"and not\" write S20!FL"};
-    case '(':
-      return {kNoTest, "groups do not nest: the rest of the group is this one condition"};
-    default:
+    case TestKind::kBit:
+      if (letter == 'E') return {"E flag " + arg + " set", ""};
+      if (letter == 'F') return {"letter flag " + arg + " set", ""};
+      if (letter == 'R') return {"R flag " + arg + " set", ""};
+      return {"flag JJ set", ""};
+    case TestKind::kSex:
+      if (test.character == 'F') return {"sex is F (female)", ""};
+      return {"sex is M (male)", arg == "M" ? "" : "G followed by anything but F means male"};
+    case TestKind::kRatio:
+      return {"posts per call at least the ratio that the user's security level requires", ""};
+    case TestKind::kListVV:
+      return {"always true (no V count is kept)", ""};
+    case TestKind::kConference:
+      return ConferenceMeaning(test.character, argument, conferences);
+    case TestKind::kTrue:
       break;
   }
-  const std::string shown(condition);
-  return {kNoTest, shown + " is no condition: it counts as true"};
+  if (IsOperator(letter)) return {kNoTest, kOperatorInPlace};
+  if (letter == '(') {
+    return {kNoTest, "groups do not nest: the rest of the group is this one condition"};
+  }
+  return {kNoTest, std::string(condition) + " is no condition: it counts as true"};
 }
 
-void ReportCondition(const text::ShortString& condition, const ConferenceLookup& conference,
+ConditionMeaning MeaningOf(std::string_view condition, const Conferences& conferences) {
+  return MeaningOf(condition, acs::CompileTest(text::ShortString(condition)), conferences);
+}
+
+void ReportCondition(const text::ShortString& condition, const Conferences& conferences,
                      Report* report) {
   report->Add({Piped("|15Inclusion condition |08(RunConfig line 1): |11"),
                Literal(condition.empty() ? "(empty)" : "\"" + condition.str() + "\"")});
   WarnAboutWords(condition, report);
-  text::ShortString w = text::RemoveChar(text::UpperCase(condition), ' ');
-  if (w.view().find('^') != std::string_view::npos) {
+  // Large: 512 tokens.
+  static acs::CompiledAcs compiled;
+  acs::CompileAcs(condition, &compiled);
+  if (compiled.marker == acs::CompiledAcs::Marker::kTrue) {
     report->Add(
-        {Piped("  |03holds ^: every user who is not excluded is ranked; nothing else "
-               "is tested")});
+        {Piped("  |03holds ^: every user who is not excluded is ranked; nothing else is tested")});
     return;
   }
-  if (w.view().find('%') != std::string_view::npos) {
+  if (compiled.marker == acs::CompiledAcs::Marker::kFalse) {
     report->Add({Piped("  |03holds %: nobody is ranked; nothing else is tested")});
     report->Warning({Piped("% anywhere in the condition ranks nobody")}, 2);
     return;
   }
-  if (w.empty()) {
+  if (compiled.count == 0) {
     report->Add({Piped("  |03empty: every user who is not excluded is ranked")});
     return;
   }
   report->Add({Piped("  |03read strictly left to right, no precedence; & and, | or, ! and not:")});
-  while (!w.empty()) {
-    text::ShortString token;
-    acs::NextAcsToken(&w, &token);
-    ReportToken(token, /*groups_allowed=*/true, 2, conference, report);
-  }
+  ReportLevel(LevelOf(compiled.tokens.data(), compiled.count, acs::NormaliseAcs(condition)), false,
+              2, conferences, report);
 }
 
 }  // namespace driver

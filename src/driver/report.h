@@ -29,7 +29,8 @@ class Report {
   int problems() const { return problems_; }
   int warnings() const { return warnings_; }
 
-  // Every line through WritePiped, each ended with CR LF.
+  // On a terminal every line through WritePiped, each ended with CR LF;
+  // elsewhere each a closing line, plain and whole (failure::AddClosingLine).
   void Show() const;
 
  private:

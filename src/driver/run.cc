@@ -168,7 +168,9 @@ void RunProgram(int argc, const char* const* argv) {
   const int rest = static_cast<int>(line.rest.size());
   switch (line.mode) {
     case Mode::kHelp:
-      ShowUsage();
+      ShowUsage(0);
+    case Mode::kUsageError:
+      ShowUsage(1);
     case Mode::kVersion:
       ShowVersion();
     case Mode::kCheck:

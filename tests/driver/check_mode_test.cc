@@ -163,10 +163,12 @@ TEST(CheckModeTest, EndsLikeARunWhereARunWouldStopAtOnce) {
   EXPECT_NE(missing.out.find(std::string(faults::kErrorPrefix) + "Couldn't find NONE.CFG\n"),
             std::string::npos)
       << missing.out;
-  // --check alone is a RunConfig name, as any other single argument.
+  // --check alone checks nothing: the usage lines and exit code 1 (it was
+  // taken as a RunConfig named --CHECK).
   const faults::RunResult alone = w.Run({"--check"});
   EXPECT_EQ(alone.exit_code, 1);
-  EXPECT_NE(alone.out.find("Couldn't find --CHECK\n"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("Usage   - tnbul RUNCFG"), std::string::npos) << alone.out;
+  EXPECT_EQ(alone.out.find("Couldn't find"), std::string::npos) << alone.out;
 }
 
 }  // namespace

@@ -13,13 +13,15 @@
 namespace driver {
 namespace {
 
-std::optional<text::ShortString> NoConferenceFile(char) { return std::nullopt; }
+const Conferences kNoConferenceFile{acs::ConferencesRead::kNoFile, nullptr};
 
-// The board's conference entries as the check reads them.
-std::optional<text::ShortString> ConferenceOfRun(char letter) {
+// The board's conference entries, read as a run reads them.
+Conferences ConferencesOfRun() {
   const bbsdata::ConferenceRecordBytes* record = acs::ConferenceRecordOfRun();
-  if (record == nullptr) return std::nullopt;
-  return bbsdata::EntryAcs(*record, static_cast<std::uint8_t>(letter));
+  if (record == nullptr) return kNoConferenceFile;
+  return {acs::ConferencesRead::kRecord, [record](char letter) {
+            return bbsdata::EntryAcs(*record, static_cast<std::uint8_t>(letter));
+          }};
 }
 
 // Words that promise an answer must be the evaluator's answer for every
@@ -88,7 +90,7 @@ TEST(ConditionMeaningTest, EveryLetter) {
   fakes::FakeHost host;  // no CONFRENC.DAT on its disk
   acs::ResetRunState();
   for (const Case& c : cases) {
-    const ConditionMeaning m = MeaningOf(c.condition, NoConferenceFile);
+    const ConditionMeaning m = MeaningOf(c.condition, kNoConferenceFile);
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     EXPECT_EQ(!m.warning.empty(), c.warns) << c.condition << ": " << m.warning;
     ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
@@ -114,7 +116,7 @@ TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet
       {"CA", "the condition of conference A in CONFRENC.DAT: \"FL\""},
   };
   for (const Case& c : cases) {
-    const ConditionMeaning m = MeaningOf(c.condition, ConferenceOfRun);
+    const ConditionMeaning m = MeaningOf(c.condition, ConferencesOfRun());
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
   }
@@ -122,13 +124,17 @@ TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet
 }
 
 TEST(ConditionMeaningTest, AConferenceShowsItsOwnCondition) {
-  const auto entry = [](char letter) -> std::optional<text::ShortString> {
-    return letter == 'A' ? text::ShortString("!FL") : text::ShortString("");
-  };
+  const Conferences entry{acs::ConferencesRead::kRecord, [](char letter) {
+                            return letter == 'A' ? text::ShortString("!FL") : text::ShortString("");
+                          }};
   EXPECT_EQ(MeaningOf("CA", entry).meaning,
             "the condition of conference A in CONFRENC.DAT: \"!FL\"");
   EXPECT_EQ(MeaningOf("CB", entry).meaning,
             "conference B has no condition in CONFRENC.DAT, so true");
+  // A run that never came to a conference condition never read the file.
+  EXPECT_EQ(MeaningOf("CA", Conferences{}).meaning,
+            "the condition of conference A in CONFRENC.DAT (the run never comes to it, so never "
+            "reads the file)");
 }
 
 }  // namespace

@@ -231,7 +231,8 @@ TEST_F(SinceTest, OldFileFailuresStopTheRunNamingIt) {
 TEST_F(SinceTest, CheckShowsThePeriodAndTheBaselineRecords) {
   host_.files.SetMtimeNs("/srv/bbs/USERS.WEEK", 1797827400LL * 1000000000LL);
   EXPECT_EQ(Run({"--check", "--since", "/srv/bbs/USERS.WEEK", "run.cfg"}), 0);
-  const std::string screen = ScreenText();
+  // Off a terminal the report comes after the transcript, in whole lines.
+  const std::string screen = host_.process.stdout_bytes;
   EXPECT_NE(screen.find("period: since /srv/bbs/USERS.WEEK (/srv/bbs/USERS.WEEK)"),
             std::string::npos)
       << screen;
