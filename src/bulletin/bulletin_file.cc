@@ -25,25 +25,6 @@ std::uint8_t Failure(int error, FileOperation operation) {
   return platform::FailureNumberFromErrno(error, operation);
 }
 
-// The directory part of a host path, with its trailing "/", or "".
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Follows symbolic links from path to the entry they end at (which need not
-// exist yet). Returns 0 or a failure number.
-std::uint8_t FollowLinks(std::string* path) {
-  for (int hop = 0; hop < platform::kMaxLinkHops; ++hop) {
-    std::string target;
-    int error = platform::Files().ReadLink(*path, &target);
-    if (error == EINVAL || error == ENOENT) return 0;  // not a link, or nothing there
-    if (error != 0) return Failure(error, FileOperation::kOpen);
-    *path = !target.empty() && target[0] == '/' ? target : DirectoryOf(*path) + target;
-  }
-  return Failure(ELOOP, FileOperation::kOpen);
-}
-
 // Six characters that make a temporary name unlikely to be taken already;
 // CreateExclusive settles any collision.
 std::string NameSuffix(int attempt) {
@@ -61,41 +42,33 @@ std::string NameSuffix(int attempt) {
 
 }  // namespace
 
-std::uint8_t BulletinFile::Create(std::string_view dos_name, const ProtectedFiles& never_replace) {
-  refused_ = nullptr;
-  target_path_.clear();
-  temporary_path_.clear();
-  direct_ = false;
-  keep_mode_ = false;
+std::uint8_t BulletinFile::Create(std::string_view dos_name, ProtectedFiles* never_replace) {
+  // Fields only: a stopped run in a test may have left them for another host.
   open_ = false;
+  temporary_name_.clear();
+  directory_open_ = false;
+  never_replace_ = never_replace;
+  refused_ = nullptr;
+  left_behind_.clear();
+  direct_ = false;
+  replacing_ = false;
   used_ = 0;
 
-  std::string path;
-  if (std::uint8_t number = platform::ResolveForCreate(dos_name, &path)) return Fail(number);
-  if (std::uint8_t number = FollowLinks(&path)) return Fail(number);
-  platform::FileInfo info;
-  int error = platform::Files().Stat(path, &info);
-  if (error != 0 && error != ENOENT) return Fail(Failure(error, FileOperation::kCreate));
-  if (error == 0) {
-    refused_ = never_replace.Find(info);
-    if (refused_ != nullptr) return Fail(platform::kAccessDenied);
+  const BulletinPlan plan = PlanBulletin(dos_name, never_replace, &directory_handle_);
+  if (plan.failure != 0) {
+    refused_ = plan.run_file;
+    return plan.failure;
   }
-  target_path_ = path;
-  // A bulletin that replaces another keeps its permissions, as an edit in
-  // place would; a new one gets the usual 0666 less umask.
-  keep_mode_ = error == 0 && info.kind == platform::FileKind::kRegular;
-  kept_mode_ = info.mode;
-  // A read-only bulletin is not replaced, as creating it under DOS fails
-  // with access denied: the rename would silently override the protection
-  // (and, for root, so would a direct create).
-  if (error == 0 && info.kind == platform::FileKind::kRegular && info.read_only) {
-    return Fail(Failure(EACCES, FileOperation::kCreate));
-  }
+  directory_open_ = true;
+  directory_ = plan.directory;
+  name_ = plan.name;
+  replacing_ = plan.kind == BulletinKind::kReplacesFile;
+  replaced_ = plan.existing;
   // Only a regular file can be replaced by a rename. A device or FIFO is
-  // written in place; so is a directory, whose open then fails as it should.
-  if (error == 0 && info.kind != platform::FileKind::kRegular) {
+  // written in place.
+  if (plan.kind == BulletinKind::kDevice || plan.kind == BulletinKind::kFifo) {
     direct_ = true;
-    error = platform::Files().CreateTruncate(target_path_, &handle_);
+    int error = platform::Files().OpenEntryForWriting(directory_handle_, name_, &handle_);
     if (error != 0) return Fail(Failure(error, FileOperation::kCreate));
     open_ = true;
   }
@@ -103,28 +76,38 @@ std::uint8_t BulletinFile::Create(std::string_view dos_name, const ProtectedFile
 }
 
 std::uint8_t BulletinFile::OpenTemporary() {
-  const std::string directory = DirectoryOf(target_path_);
-  const std::string base = target_path_.substr(directory.size());
+  // A replaced bulletin's permission bits, but never set-ID or sticky: the
+  // bytes come from a template and the board's users. A new one gets the
+  // usual 0666 less umask.
+  const std::uint32_t mode = replacing_ ? replaced_.mode & 0777 : 0666;
   // ".NAME.tnbul-XXXXXX" must be a name the directory takes: at most 255
   // bytes on Linux, so a long NAME is cut. A file system with a shorter
   // limit says so (ENAMETOOLONG), and the cut is made shorter still.
-  std::size_t kept = std::min(base.size(), kMaxNameBytes - kTemporaryExtraBytes);
+  std::size_t kept = std::min(name_.size(), kMaxNameBytes - kTemporaryExtraBytes);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string candidate =
-        directory + "." + base.substr(0, kept) + kTemporaryMark + NameSuffix(attempt);
-    int error = platform::Files().CreateExclusive(candidate, &handle_);
+    std::string candidate = "." + name_.substr(0, kept) + kTemporaryMark + NameSuffix(attempt);
+    int error = platform::Files().CreateEntry(directory_handle_, candidate, mode, &handle_);
     if (error == EEXIST) continue;
     if (error == ENAMETOOLONG && kept > 0) {
       kept /= 2;
       continue;
     }
     if (error != 0) return Failure(error, FileOperation::kCreate);
-    temporary_path_ = candidate;
+    temporary_name_ = candidate;
     open_ = true;
-    if (keep_mode_) {
-      error = platform::Files().SetMode(handle_, kept_mode_);
-      if (error != 0) return Failure(error, FileOperation::kCreate);
+    if (!replacing_) return 0;
+    // The board's account must still read what a root cron run wrote. A
+    // process that may not give the file away leaves it its own.
+    error = platform::Files().SetOwner(handle_, replaced_.owner, replaced_.group);
+    if (error != 0 && error != EPERM && error != EINVAL) {
+      return Failure(error, FileOperation::kCreate);
     }
+    // The umask may have narrowed the mode: widen it back to the old
+    // bulletin's, never beyond.
+    platform::FileInfo made;
+    error = platform::Files().StatHandle(handle_, &made);
+    if (error == 0 && made.mode != mode) error = platform::Files().SetMode(handle_, mode);
+    if (error != 0) return Failure(error, FileOperation::kCreate);
     return 0;
   }
   return Failure(EEXIST, FileOperation::kCreate);
@@ -182,20 +165,33 @@ std::uint8_t BulletinFile::Commit() {
   int error = platform::Files().Close(handle_);
   if (error != 0) return Fail(Failure(error, FileOperation::kClose));
   if (!direct_) {
-    error = platform::Files().Rename(temporary_path_, target_path_);
+    // The board may have moved one of its files here since the plan was
+    // made: asked again right before the rename.
+    if (std::uint8_t number =
+            CheckNoRunFileAt(directory_handle_, name_, never_replace_, &refused_)) {
+      return Fail(number);
+    }
+    error = platform::Files().RenameEntry(directory_handle_, temporary_name_, name_);
     if (error != 0) return Fail(Failure(error, FileOperation::kRename));
-    temporary_path_.clear();
+    temporary_name_.clear();
     // The rename lives in the directory: until the directory is on the
     // disk, a power cut may bring the old bulletin back. A directory that
     // may not be opened for reading (write and search only), or a file
     // system that cannot sync one, leaves it to the system.
-    const std::string directory = DirectoryOf(target_path_);
-    error = platform::Files().SyncDirectory(directory.empty() ? "." : directory);
-    if (error != 0 && error != EACCES && error != EINVAL && error != ENOTSUP) {
+    error = platform::Files().SyncDirectory(directory_handle_);
+    if (error != 0 && error != EACCES && error != EINVAL && error != ENOTSUP && error != EBADF) {
+      CloseDirectory();
       return Failure(error, FileOperation::kWrite);
     }
   }
+  CloseDirectory();
   return 0;
+}
+
+void BulletinFile::CloseDirectory() {
+  if (!directory_open_) return;
+  platform::Files().CloseDirectory(directory_handle_);  // nothing written through it is lost
+  directory_open_ = false;
 }
 
 void BulletinFile::Abandon() {
@@ -203,11 +199,18 @@ void BulletinFile::Abandon() {
     platform::Files().Close(handle_);  // the file is given up: nothing to report
     open_ = false;
   }
-  if (!temporary_path_.empty()) {
-    platform::Files().Remove(temporary_path_);
-    temporary_path_.clear();
+  if (!temporary_name_.empty()) {
+    // Through the held directory, wherever it is now.
+    const int error = platform::Files().RemoveEntry(directory_handle_, temporary_name_);
+    if (error != 0 && error != ENOENT) left_behind_ = directory_ + temporary_name_;
+    temporary_name_.clear();
   }
+  CloseDirectory();
   used_ = 0;
+}
+
+std::string BulletinFile::TemporaryPath() const {
+  return temporary_name_.empty() ? std::string() : directory_ + temporary_name_;
 }
 
 std::uint8_t BulletinFile::Fail(std::uint8_t number) {

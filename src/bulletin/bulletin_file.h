@@ -1,14 +1,23 @@
 // A bulletin being written: created or replaced without ever showing a
 // reader half of one.
 //
-// A regular file (or a name not yet taken) is written to a temporary file
-// in the same directory, named ".NAME.tnbul-XXXXXX" (NAME cut where the
-// whole would pass 255 bytes) so that FileExists never sees it, and renamed
-// over the bulletin once it is complete, synced and closed; the directory is
-// synced after the rename. A symbolic link is followed to its final target, which is replaced
-// that way while the link itself stays. A device or FIFO (/dev/null, a pipe)
-// cannot be renamed over and is written directly. A read-only regular file
-// (no write permission at all) is not replaced: failure 5, access denied.
+// Where it goes is decided once (PlanBulletin): the directory that holds it
+// is held open, and everything below happens relative to it. A regular file
+// (or a name not yet taken) is written to a temporary file in that
+// directory, named ".NAME.tnbul-XXXXXX" (NAME cut where the whole would pass
+// 255 bytes) so that FileExists never sees it, and renamed over the bulletin
+// once it is complete, synced and closed, right after the files of the run
+// were looked up again; the directory is synced after the rename. A symbolic
+// link is followed to its final target, which is replaced that way while the
+// link itself stays. A device or FIFO (/dev/null, a pipe) cannot be renamed
+// over and is written directly. A read-only regular file (no write
+// permission at all) is not replaced: failure 5, access denied.
+//
+// A replaced bulletin keeps its permission bits, never set-user-ID,
+// set-group-ID or sticky, and its owner and group where the process may give
+// them (root, or the owner itself); the temporary file has that mode from
+// its creation on. A second hard link to the old bulletin keeps the old
+// bytes, and extended attributes are not carried over.
 //
 // The text goes out in large chunks. The temporary file is only created when
 // the first chunk is due, which for a bulletin under 64 KiB is at Commit:
@@ -24,6 +33,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/bulletin_plan.h"
 #include "bulletin/protected_files.h"
 #include "platform/file_system.h"
 #include "text/short_string.h"
@@ -38,9 +48,10 @@ class BulletinFile {
 
   // Resolves the DOS name and decides how the bulletin is written. A device
   // or FIFO is opened here; anything else waits for the first chunk. A
-  // target (links followed) that is one of never_replace is refused with
-  // failure 5 before anything is opened; Refused() then names it.
-  std::uint8_t Create(std::string_view dos_name, const ProtectedFiles& never_replace);
+  // target that is one of never_replace (kept until Commit, which asks
+  // again) is refused with failure 5 before anything is opened, or at
+  // Commit before the rename; Refused() then names it.
+  std::uint8_t Create(std::string_view dos_name, ProtectedFiles* never_replace);
   const ProtectedFile* Refused() const { return refused_; }
   // Adds the line and "\r\n".
   std::uint8_t WriteLine(const text::ShortString& line);
@@ -48,12 +59,16 @@ class BulletinFile {
   std::uint8_t Write(std::string_view bytes);
   // Writes what is left, then syncs, closes and renames into place.
   std::uint8_t Commit();
-  // Gives the bulletin up: closes and removes the temporary file, if any,
-  // ignoring failures. The previous bulletin stays as it was.
+  // Gives the bulletin up: closes and removes the temporary file, if any.
+  // The previous bulletin stays as it was. Safe to call from the way out
+  // of a run that was asked to end.
   void Abandon();
+  // The host path of a temporary file that Abandon could not remove (an
+  // append-only directory), or "".
+  const std::string& LeftBehind() const { return left_behind_; }
 
-  // The host path being written, the temporary one while it exists (tests).
-  const std::string& TemporaryPath() const { return temporary_path_; }
+  // The host path of the temporary file while it exists, else "" (tests).
+  std::string TemporaryPath() const;
 
  private:
   static constexpr std::size_t kChunkSize = 64 * 1024;
@@ -63,12 +78,19 @@ class BulletinFile {
   // Abandon() and pass the failure number on.
   std::uint8_t Fail(std::uint8_t number);
 
-  std::string target_path_;     // the file that ends up holding the bulletin
-  std::string temporary_path_;  // empty until the temporary file exists
+  void CloseDirectory();
+
+  ProtectedFiles* never_replace_ = nullptr;
+  std::string directory_;       // host path of the held directory
+  std::string name_;            // the bulletin's entry in it
+  std::string temporary_name_;  // empty until the temporary file exists
+  std::string left_behind_;
   const ProtectedFile* refused_ = nullptr;
   bool direct_ = false;     // a device or FIFO, written in place
-  bool keep_mode_ = false;  // replacing a file: give the new one its mode
-  std::uint32_t kept_mode_ = 0;
+  bool replacing_ = false;  // a regular file is there: the new one takes its mode and owner
+  platform::FileInfo replaced_;
+  platform::DirectoryHandle directory_handle_ = -1;
+  bool directory_open_ = false;
   platform::FileHandle handle_ = -1;
   bool open_ = false;
   std::size_t used_ = 0;

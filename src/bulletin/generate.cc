@@ -9,6 +9,7 @@
 #include "bulletin/protected_files.h"
 #include "console/pipe_writer.h"
 #include "failure/failure.h"
+#include "platform/host.h"
 #include "stats/rank.h"
 #include "text/text.h"
 
@@ -49,17 +50,23 @@ const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 }
 
 // The bulletin being written, for the exit cleanup: a failure below the
-// writer (a user record that cannot be read during expansion) ends the run
-// from there, and its temporary file must not stay behind.
+// writer (a user record that cannot be read during expansion) or a signal
+// ends the run from there, and its temporary file must not stay behind.
 BulletinFile* pending_bulletin = nullptr;
 
 void AbandonPendingBulletin() {
-  if (pending_bulletin != nullptr) pending_bulletin->Abandon();
+  if (pending_bulletin == nullptr) return;
+  pending_bulletin->Abandon();
+  // A directory that lets files be made but never removed (append-only).
+  if (!pending_bulletin->LeftBehind().empty()) {
+    console::WritePiped(kErrorPrefix + "Couldn't remove the temporary file " +
+                        text::ShortString(pending_bulletin->LeftBehind()) + "\r\n");
+  }
   pending_bulletin = nullptr;
 }
 
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
-                   const ProtectedFiles& run_files) {
+                   ProtectedFiles* run_files) {
   // One template and one bulletin are open at a time, each with its own
   // fixed buffer of 64 KiB. They are not on the stack: under an address-space
   // limit (ulimit -v) the stack may not grow, and that is a crash, not a
@@ -86,38 +93,53 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   }
   if (std::uint8_t number = template_file.Close())
     StopWritingBulletin(bulletin, number, kCloseTemplate, template_name);
-  failure::CheckFailure(bulletin.Commit(), kCloseBulletin, output_name.view());
+  CommitOrStop(bulletin, output_name, kCloseBulletin);
   failure::SetExitCleanup(nullptr);
   pending_bulletin = nullptr;
 }
 
 }  // namespace
 
-void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                  const ProtectedFiles& run_files, failure::Site site) {
-  // A failed create has already cleaned up after itself.
-  if (std::uint8_t number = bulletin.Create(output_name.view(), run_files)) {
-    if (const ProtectedFile* file = bulletin.Refused()) {
-      console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
-                          "\r\n");
-      failure::StopOnFailure(number, site);
-    }
-    failure::StopOnFileFailure(number, site, output_name.view());
+namespace {
+
+// A failure of Create or Commit stops the run: a file of the run refused
+// with a line that names it, any other failure as a file failure.
+void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
+                     const text::ShortString& output_name, failure::Site site) {
+  if (number == 0) return;
+  if (const ProtectedFile* file = bulletin.Refused()) {
+    console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
+                        "\r\n");
+    failure::StopOnFailure(number, site);
   }
+  failure::StopOnFileFailure(number, site, output_name.view());
+}
+
+}  // namespace
+
+void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                  ProtectedFiles* run_files, failure::Site site) {
+  // A failed create has already cleaned up after itself.
+  StopOnFailureOf(bulletin, bulletin.Create(output_name.view(), run_files), output_name, site);
+}
+
+void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                  failure::Site site) {
+  // A failed commit has already removed the temporary file.
+  StopOnFailureOf(bulletin, bulletin.Commit(), output_name, site);
 }
 
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
   const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
   for (const text::ShortString& name : {bbsdata::HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
                                         data_dir + "CONFRENC.DAT", config_name}) {
-    failure::CheckFailure(files->Add(name), kLookUpRunFile, name.view());
+    files->Add(name);
   }
   // OLDFILE is read, never written: a bulletin over it would end the
   // period it counts from.
-  if (bbsdata::BaselineActive()) {
-    const text::ShortString& name = bbsdata::BaselineName();
-    failure::CheckFailure(files->Add(name), kLookUpRunFile, name.view());
-  }
+  if (bbsdata::BaselineActive()) files->Add(bbsdata::BaselineName());
+  files->AddHostPath(platform::Env().ProgramPath());
+  failure::CheckFailure(files->Refresh(), kLookUpRunFile);
 }
 
 GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
@@ -144,7 +166,7 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
       ++outcome.missing_templates;
       continue;
     }
-    WriteBulletin(template_name, output_name, run_files);
+    WriteBulletin(template_name, output_name, &run_files);
     console::WritePiped("|03Created: |11" + output_name + "\r\n");
   }
   return outcome;

@@ -22,15 +22,20 @@ struct GenerateOutcome {
 };
 
 // The files of the run no bulletin may replace: the board's three, the
-// RunConfig (config_name) and, with --since, OLDFILE. A lookup that fails
-// for another reason than absence stops the run.
+// RunConfig (config_name), with --since OLDFILE, and the running program;
+// looked up once here, and again before each bulletin is put in place. A
+// lookup that fails for another reason than absence stops the run.
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files);
 
 // Creates the bulletin (BulletinFile::Create) or stops the run: a file of
 // the run refused with a line that names it, any other failure as a file
-// failure of output_name, at site.
+// failure of output_name, at site. run_files are kept until the commit.
 void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                  const ProtectedFiles& run_files, failure::Site site);
+                  ProtectedFiles* run_files, failure::Site site);
+// Puts the bulletin in place (BulletinFile::Commit) or stops the run as
+// CreateOrStop does: a file of the run may have come to its place meanwhile.
+void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                  failure::Site site);
 
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces a file of the run (ProtectRunFiles):

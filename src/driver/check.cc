@@ -12,6 +12,7 @@
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
+#include "bulletin/bulletin_plan.h"
 #include "bulletin/expand.h"
 #include "bulletin/generate.h"
 #include "bulletin/protected_files.h"
@@ -182,11 +183,53 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
 
 enum class PairOutcome { kWritten, kSkipped, kRunStops };
 
+// Whether an obstacle is the bulletin's directory's, not the file's.
+bool AboutDirectory(bulletin::Obstacle obstacle) {
+  switch (obstacle) {
+    case bulletin::Obstacle::kNoPath:
+    case bulletin::Obstacle::kNoNewFiles:
+    case bulletin::Obstacle::kReadOnlyMount:
+    case bulletin::Obstacle::kLockedDirectory:
+    case bulletin::Obstacle::kRemovedDirectory:
+    case bulletin::Obstacle::kNotWritable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Why the run will not write a bulletin, after its host path.
+const char* ObstacleInWords(bulletin::Obstacle obstacle) {
+  switch (obstacle) {
+    case bulletin::Obstacle::kNoPath:
+      return "is not there";
+    case bulletin::Obstacle::kDirectory:
+      return "is a directory";
+    case bulletin::Obstacle::kSocket:
+      return "is a UNIX socket, which takes no bulletin";
+    case bulletin::Obstacle::kReadOnly:
+      return "is read-only";
+    case bulletin::Obstacle::kUnchangeable:
+      return "is immutable or append-only (chattr)";
+    case bulletin::Obstacle::kNoNewFiles:
+      return "takes no new files (/proc, /sys)";
+    case bulletin::Obstacle::kReadOnlyMount:
+      return "is on a read-only file system";
+    case bulletin::Obstacle::kLockedDirectory:
+      return "is append-only or immutable (chattr), so no file in it can be replaced";
+    case bulletin::Obstacle::kRemovedDirectory:
+      return "was removed (a deleted working directory)";
+    case bulletin::Obstacle::kNotWritable:
+      return "is not writable";
+    default:
+      return "could not be looked at";
+  }
+}
+
 // One pair line: the template and the bulletin on the host, and what a run
 // does with it.
 PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
-                       const text::ShortString& output_name,
-                       const bulletin::ProtectedFiles& run_files,
+                       const text::ShortString& output_name, bulletin::ProtectedFiles* run_files,
                        std::map<std::string, int>* bulletins_seen, Report* report) {
   report->Add({Piped("  |03line " + std::to_string(line_number) + ": |11"),
                Literal(template_name.str()), Piped(" |03-> |11"), Literal(output_name.str())});
@@ -225,50 +268,53 @@ PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
                Piped(" |08(" + LineEndsInWords(reader.line_ends()) + ", " + std::to_string(lines) +
                      (lines == 1 ? " line)" : " lines)"))});
 
-  std::string bulletin_host;
-  if (std::uint8_t failure = platform::ResolveForCreate(output_name.view(), &bulletin_host)) {
+  const bulletin::BulletinPlan plan =
+      bulletin::PlanBulletin(output_name.view(), run_files, /*held=*/nullptr);
+  const std::string& bulletin_host = plan.target_path;
+  if (plan.target_path.empty()) {
     report->Problem({Piped("bulletin: "), Literal(WhereOnHost(output_name.view())),
-                     Piped("; " + RunStops(failure))},
+                     Piped("; " + RunStops(plan.failure))},
                     4);
     return PairOutcome::kRunStops;
   }
-  const std::size_t slash = bulletin_host.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : bulletin_host.substr(0, slash + 1);
-  platform::FileInfo info;
-  const bool exists = platform::Files().Stat(bulletin_host, &info) == 0;
-  std::string state = "a new file";
-  const bulletin::ProtectedFile* run_file = exists ? run_files.Find(info) : nullptr;
-  if (run_file != nullptr) {
-    report->Problem(
-        {Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)), Piped(" is "),
-         Literal(run_file->name.str()),
-         Piped(", a file of the run; a run refuses to replace it with Runtime error 005")},
-        4);
+  if (plan.failure != 0) {
+    if (plan.obstacle == bulletin::Obstacle::kRunFile) {
+      report->Problem({Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)),
+                       Piped(" is "), Literal(plan.run_file->name.str()),
+                       Piped(", a file of the run; a run refuses to replace it with Runtime "
+                             "error 005")},
+                      4);
+    } else {
+      const bool directory = AboutDirectory(plan.obstacle);
+      report->Problem({Piped(directory ? "bulletin directory " : "bulletin "),
+                       Literal(platform::ShownPath(!directory               ? bulletin_host
+                                                   : plan.directory.empty() ? std::string(".")
+                                                                            : plan.directory)),
+                       Piped(std::string(" ") + ObstacleInWords(plan.obstacle) + "; " +
+                             RunStops(plan.failure))},
+                      4);
+    }
     written = false;
-  } else if (exists && info.kind == platform::FileKind::kDirectory) {
-    report->Problem({Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)),
-                     Piped(" is a directory; " + RunStops(5))},
-                    4);
-    written = false;
-  } else if (exists && info.kind == platform::FileKind::kRegular && info.read_only) {
-    report->Problem({Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)),
-                     Piped(" is read-only; " + RunStops(5))},
-                    4);
-    written = false;
-  } else if (exists) {
-    state = info.kind == platform::FileKind::kRegular ? "replaces the file there"
-                                                      : "a device, written directly";
-  }
-  const bool device = exists && info.kind == platform::FileKind::kOther;
-  if (written && !device && !platform::Files().MayCreateIn(dir)) {
-    report->Problem({Piped("bulletin directory "), Literal(platform::ShownPath(dir)),
-                     Piped(" is not writable; " + RunStops(5))},
-                    4);
-    written = false;
-  }
-  if (written) {
+  } else {
+    std::string state = "a new file";
+    if (plan.kind == bulletin::BulletinKind::kReplacesFile) state = "replaces the file there";
+    if (plan.kind == bulletin::BulletinKind::kDevice) state = "a device, written directly";
+    if (plan.kind == bulletin::BulletinKind::kFifo) state = "a FIFO, written directly";
+    const bool direct =
+        plan.kind == bulletin::BulletinKind::kDevice || plan.kind == bulletin::BulletinKind::kFifo;
     report->Add({Piped("    |03bulletin: |07"), Literal(platform::ShownPath(bulletin_host)),
-                 Piped(" |08(" + state + (device ? "" : ", directory writable") + ")")});
+                 Piped(" |08(" + state + (direct ? "" : ", directory writable") + ")")});
+    // What these take is known only when the run writes to them.
+    if (plan.kind == bulletin::BulletinKind::kFifo) {
+      report->Warning({Piped("a run writes the bulletin only if something reads the FIFO by "
+                             "then, else it stops with Runtime error 152")},
+                      4);
+    } else if (plan.kind == bulletin::BulletinKind::kDevice) {
+      report->Warning(
+          {Piped("whether the device takes the bulletin (a full one does not) shows only when a "
+                 "run writes it")},
+          4);
+    }
   }
   const std::string key = text::UpperCase(text::ShortString(bulletin_host)).str() +
                           (bulletin_host.size() > 255 ? bulletin_host.substr(255) : "");
@@ -306,7 +352,7 @@ void ReportPairs(Report* report, int* named, int* written) {
     ++*named;
     const PairOutcome outcome =
         ReportPair(line_number, line.view().substr(0, blank), line.view().substr(blank + 1),
-                   run_files, &bulletins_seen, report);
+                   &run_files, &bulletins_seen, report);
     if (run_stopped) {
       report->Add({Piped("    |08(a run has stopped before this line)")});
     } else if (outcome == PairOutcome::kWritten) {
@@ -320,14 +366,10 @@ void ReportPairs(Report* report, int* named, int* written) {
   } else if (JsonFile) {
     report->Add({Piped("  |03--json: the tables as JSON to |11"), Literal(*JsonFile),
                  Piped(" |08("), Literal(WhereOnHost(*JsonFile)), Piped(")")});
-    std::string host;
-    platform::FileInfo info;
-    const bulletin::ProtectedFile* run_file = platform::ResolveForCreate(*JsonFile, &host) == 0 &&
-                                                      platform::Files().Stat(host, &info) == 0
-                                                  ? run_files.Find(info)
-                                                  : nullptr;
-    if (run_file != nullptr) {
-      report->Problem({Piped("it is "), Literal(run_file->name.str()),
+    // Decided as the run decides where the JSON file goes.
+    const bulletin::BulletinPlan plan = bulletin::PlanBulletin(*JsonFile, &run_files, nullptr);
+    if (plan.run_file != nullptr) {
+      report->Problem({Piped("it is "), Literal(plan.run_file->name.str()),
                        Piped(", a file of the run; a run refuses to replace it with Runtime "
                              "error 005")},
                       4);

@@ -7,8 +7,13 @@
 // dos_names.h). Every call returns 0 on success or the errno value of the
 // failure; nothing throws. Once the process is asked to stop (a keyboard
 // break, a request to terminate), opens, reads and writes fail with EINTR
-// rather than start or go on waiting; Close, Remove and Rename still work,
-// for the cleanup on the way out.
+// rather than start or go on waiting; Close, RemoveEntry and RenameEntry
+// still work, for the cleanup on the way out.
+//
+// A bulletin is written inside a directory held open (DirectoryHandle): its
+// entries are looked at, created, renamed and removed relative to that
+// handle, so a link or directory on the way that changes meanwhile cannot
+// move the work anywhere else.
 #pragma once
 
 #include <cerrno>
@@ -22,7 +27,9 @@
 
 namespace platform {
 
-enum class FileKind { kRegular, kDirectory, kOther };
+// kOther is a device (or a console, NUL); a symbolic link is seen only by
+// StatEntry, which does not follow one.
+enum class FileKind { kRegular, kDirectory, kFifo, kSocket, kSymlink, kOther };
 
 struct FileInfo {
   FileKind kind = FileKind::kOther;
@@ -37,7 +44,21 @@ struct FileInfo {
   // The DOS hidden or system attribute (Windows): a directory search skips
   // the file, opening it by name still works.
   bool hidden = false;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  // Names the file has; 0 for a directory that was removed (a working
+  // directory deleted under the run).
+  std::uint64_t links = 1;
+  // Set by StatEntry only, where the host tells: the file may only grow, or
+  // not change at all (chattr +a, +i); for a directory that it takes no new
+  // files at all (/proc, /sys), or is on a read-only mount.
+  bool append_only = false;
+  bool immutable = false;
+  bool no_new_files = false;
+  bool read_only_mount = false;
 };
+
+using DirectoryHandle = int;
 
 using FileHandle = int;
 
@@ -61,13 +82,28 @@ class FileSystem {
   // directory is refused with EISDIR, anything else that is no ordinary file
   // (a FIFO or socket, whose reads could wait for ever; a device) with EACCES.
   virtual int OpenRead(const std::string& path, FileHandle* handle) = 0;
-  // Opens for writing, creating or truncating (O_WRONLY|O_CREAT|O_TRUNC),
-  // never waiting: a FIFO without a reader fails (ENXIO).
-  virtual int CreateTruncate(const std::string& path, FileHandle* handle) = 0;
-  // Creates a new file that must not exist yet (O_EXCL), mode 0666 less umask,
-  // like CreateTruncate, so a bulletin replaced through a temporary file gets
-  // the mode that a directly created one would.
-  virtual int CreateExclusive(const std::string& path, FileHandle* handle) = 0;
+  // Opens the directory at path (links followed) to work in by entry name;
+  // "" is the current directory. Held until CloseDirectory.
+  virtual int OpenDirectory(const std::string& path, DirectoryHandle* dir) = 0;
+  virtual int CloseDirectory(DirectoryHandle dir) = 0;
+  // Information about an entry of dir, not following a link there (lstat);
+  // "." is the directory itself.
+  virtual int StatEntry(DirectoryHandle dir, const std::string& name, FileInfo* info) = 0;
+  // 0 and the target when the entry is a symbolic link; EINVAL when not.
+  virtual int ReadLinkEntry(DirectoryHandle dir, const std::string& name, std::string* target) = 0;
+  // Creates a new file in dir that must not exist yet (O_EXCL, no link
+  // followed) with the permission bits mode, less the umask.
+  virtual int CreateEntry(DirectoryHandle dir, const std::string& name, std::uint32_t mode,
+                          FileHandle* handle) = 0;
+  // Opens an existing device or FIFO of dir for writing, never creating a
+  // file and never waiting: a FIFO without a reader fails (ENXIO).
+  virtual int OpenEntryForWriting(DirectoryHandle dir, const std::string& name,
+                                  FileHandle* handle) = 0;
+  // Replaces the entry `to` of dir by the entry `from` of dir.
+  virtual int RenameEntry(DirectoryHandle dir, const std::string& from, const std::string& to) = 0;
+  virtual int RemoveEntry(DirectoryHandle dir, const std::string& name) = 0;
+  // Pushes the directory's entries (a rename in it) to the disk.
+  virtual int SyncDirectory(DirectoryHandle dir) = 0;
 
   // Reads up to n bytes at the current position; *got is 0 at the end.
   virtual int Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) = 0;
@@ -80,22 +116,21 @@ class FileSystem {
   virtual int StatHandle(FileHandle handle, FileInfo* info) = 0;
   // Sets the permission bits of an open file (fchmod).
   virtual int SetMode(FileHandle handle, std::uint32_t mode) = 0;
+  // Gives an open file an owner and group (fchown); EPERM where the process
+  // may not. A host without owners does nothing.
+  virtual int SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
   // Pushes written data to the disk (fsync).
   virtual int Sync(FileHandle handle) = 0;
   virtual int Close(FileHandle handle) = 0;
 
-  // True when this process may create files in the directory (access with
-  // W_OK and X_OK). Asked only to explain, never before a real write. The
-  // default answers from Stat alone: a directory without the read-only mark.
-  virtual bool MayCreateIn(const std::string& dir) {
+  // True when the permissions let this process create files in the
+  // directory (faccessat with W_OK and X_OK). Root always may: what the
+  // directory is (StatEntry's flags) tells the rest. The default answers from
+  // StatEntry alone: a directory without the read-only mark.
+  virtual bool MayCreateIn(DirectoryHandle dir) {
     FileInfo info;
-    return Stat(dir, &info) == 0 && info.kind == FileKind::kDirectory && !info.read_only;
+    return StatEntry(dir, ".", &info) == 0 && info.kind == FileKind::kDirectory && !info.read_only;
   }
-
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Pushes a directory's entries (a rename into it) to the disk.
-  virtual int SyncDirectory(const std::string& dir) = 0;
-  virtual int Remove(const std::string& path) = 0;
 
   // Maps `length` bytes of an open file from `offset` for reading and sets
   // *bytes to the first of them, or returns an errno value (the host or the

@@ -123,8 +123,8 @@ TEST_F(GenerateBulletinsTest, NoPairsWritesNothing) {
   Generate("");
   Generate("; only a comment");
   EXPECT_TRUE(ScreenLines().empty());
-  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 0);
-  EXPECT_EQ(host.files.Calls(Op::kCreateTruncate), 0);
+  EXPECT_EQ(host.files.Calls(Op::kCreateEntry), 0);
+  EXPECT_EQ(host.files.Calls(Op::kOpenEntryForWriting), 0);
 }
 
 TEST_F(GenerateBulletinsTest, CopiesTemplatesAsDosText) {
@@ -171,8 +171,8 @@ TEST_F(GenerateBulletinsTest, ReplacesAnExistingBulletinByRenaming) {
   EXPECT_EQ(HomeFile("out.txt"), "line 1\r\nline 2\r\nline 3\r\n");
   EXPECT_FALSE(host.files.Exists("/home/sysop/OUT.TXT"));
   EXPECT_EQ(host.files.Mode("/home/sysop/out.txt"), 0640u);  // kept from the old bulletin
-  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);
-  EXPECT_EQ(host.files.Calls(Op::kRename), 1);
+  EXPECT_EQ(host.files.Calls(Op::kCreateEntry), 1);
+  EXPECT_EQ(host.files.Calls(Op::kRenameEntry), 1);
   EXPECT_EQ(host.files.Calls(Op::kSync), 1);
   // Three lines go out in one write.
   EXPECT_EQ(host.files.Calls(Op::kWrite), 1);
@@ -184,9 +184,9 @@ TEST_F(GenerateBulletinsTest, WritesADeviceInPlace) {
   host.files.AddDevice("/dev/null");
   AddHomeFile("t.txt", "text\r\n");
   Generate("t.txt /dev/null");
-  EXPECT_EQ(host.files.Calls(Op::kCreateTruncate), 1);
-  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 0);
-  EXPECT_EQ(host.files.Calls(Op::kRename), 0);
+  EXPECT_EQ(host.files.Calls(Op::kOpenEntryForWriting), 1);
+  EXPECT_EQ(host.files.Calls(Op::kCreateEntry), 0);
+  EXPECT_EQ(host.files.Calls(Op::kRenameEntry), 0);
   platform::FileInfo info;
   ASSERT_EQ(host.files.Stat("/dev/null", &info), 0);
   EXPECT_EQ(info.kind, platform::FileKind::kOther);
@@ -222,13 +222,13 @@ TEST_F(GenerateBulletinsTest, AFailedWriteLeavesThePreviousBulletinWhole) {
     platform::FileOperation operation;
   };
   const Case cases[] = {
-      {"create", Op::kCreateExclusive, 1, EACCES, platform::FileOperation::kCreate},
-      {"mode", Op::kSetMode, 1, EPERM, platform::FileOperation::kCreate},
+      {"create", Op::kCreateEntry, 1, EACCES, platform::FileOperation::kCreate},
+      {"owner", Op::kSetOwner, 1, EIO, platform::FileOperation::kCreate},
       {"write", Op::kWrite, 1, EIO, platform::FileOperation::kWrite},
       {"sync", Op::kSync, 1, EIO, platform::FileOperation::kWrite},
       {"template close", Op::kClose, 1, EIO, platform::FileOperation::kClose},
       {"bulletin close", Op::kClose, 2, EIO, platform::FileOperation::kClose},
-      {"rename", Op::kRename, 1, EACCES, platform::FileOperation::kRename},
+      {"rename", Op::kRenameEntry, 1, EACCES, platform::FileOperation::kRename},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,8 +320,8 @@ TEST_F(GenerateBulletinsTest, ATemplateReadFailureRemovesTheTemporaryFile) {
             platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
   EXPECT_NE(host.process.stdout_bytes.find(" at 0005:0004."), std::string::npos)
       << host.process.stdout_bytes;
-  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);  // the temporary file existed
-  EXPECT_EQ(host.files.Calls(Op::kRemove), 1);
+  EXPECT_EQ(host.files.Calls(Op::kCreateEntry), 1);  // the temporary file existed
+  EXPECT_EQ(host.files.Calls(Op::kRemoveEntry), 1);
   EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
   ExpectNoTemporaryFile();
 }
@@ -336,7 +336,7 @@ TEST_F(GenerateBulletinsTest, AUserReadFailureDuringExpansionRemovesTheTemporary
             platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
   EXPECT_NE(host.process.stdout_bytes.find(" at 0002:"), std::string::npos)
       << host.process.stdout_bytes;
-  EXPECT_EQ(host.files.Calls(Op::kCreateExclusive), 1);  // the temporary file existed
+  EXPECT_EQ(host.files.Calls(Op::kCreateEntry), 1);  // the temporary file existed
   EXPECT_EQ(HomeFile("OUT.TXT"), "old\r\n");
   ExpectNoTemporaryFile();
 }
@@ -381,7 +381,7 @@ TEST_F(GenerateBulletinsTest, NeverReplacesABoardFileOrTheRunConfig) {
       mtimes.push_back(host.files.MtimeNs(path));
     }
     const int creates =
-        host.files.Calls(Op::kCreateExclusive) + host.files.Calls(Op::kCreateTruncate);
+        host.files.Calls(Op::kCreateEntry) + host.files.Calls(Op::kOpenEntryForWriting);
     EXPECT_EQ(GenerateExpectingStop(c.pair, "RUN.CFG"), platform::kAccessDenied);
     EXPECT_NE(host.process.stdout_bytes.find("Runtime error 005 at 0005:0003."), std::string::npos)
         << host.process.stdout_bytes;
@@ -393,7 +393,7 @@ TEST_F(GenerateBulletinsTest, NeverReplacesABoardFileOrTheRunConfig) {
       EXPECT_EQ(host.files.MtimeNs(protected_paths[i]), mtimes[i]) << protected_paths[i];
     }
     // Nothing was created for the refused pair (the bulletin before it was).
-    EXPECT_EQ(host.files.Calls(Op::kCreateExclusive) + host.files.Calls(Op::kCreateTruncate),
+    EXPECT_EQ(host.files.Calls(Op::kCreateEntry) + host.files.Calls(Op::kOpenEntryForWriting),
               creates + (c.one_before ? 1 : 0));
     ExpectNoTemporaryFile();
   }

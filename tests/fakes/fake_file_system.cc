@@ -179,6 +179,30 @@ void FakeFileSystem::SetFileMode(const std::string& path, std::uint32_t mode) {
   Find(canonical)->mode = mode & 07777;
 }
 
+std::pair<std::uint32_t, std::uint32_t> FakeFileSystem::Owner(const std::string& path) const {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::Owner: no " << path;
+    return {0, 0};
+  }
+  return {Find(canonical)->owner, Find(canonical)->group};
+}
+
+void FakeFileSystem::SetFileOwner(const std::string& path, std::uint32_t owner,
+                                  std::uint32_t group) {
+  std::string canonical;
+  if (Resolve(path, true, &canonical) != 0) {
+    ADD_FAILURE() << "FakeFileSystem::SetFileOwner: no " << path;
+    return;
+  }
+  Find(canonical)->owner = owner;
+  Find(canonical)->group = group;
+}
+
+void FakeFileSystem::MoveEntry(const std::string& from, const std::string& to) {
+  EXPECT_EQ(Rename(from, to), 0) << from << " -> " << to;
+}
+
 std::int64_t FakeFileSystem::MtimeNs(const std::string& path) const {
   std::string canonical;
   if (Resolve(path, true, &canonical) != 0) {
@@ -290,6 +314,9 @@ platform::FileInfo FakeFileSystem::InfoOf(const Node& node) const {
     case Kind::kDirectory:
       info.kind = platform::FileKind::kDirectory;
       break;
+    case Kind::kSymlink:
+      info.kind = platform::FileKind::kSymlink;
+      break;
     default:
       info.kind = platform::FileKind::kOther;
       break;
@@ -299,6 +326,8 @@ platform::FileInfo FakeFileSystem::InfoOf(const Node& node) const {
   info.inode = node.inode;
   info.read_only = node.read_only;
   info.mode = node.read_only ? node.mode & ~0222u : node.mode;
+  info.owner = node.owner;
+  info.group = node.group;
   return info;
 }
 
@@ -392,13 +421,111 @@ int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::Fi
 }
 
 int FakeFileSystem::CreateTruncate(const std::string& path, platform::FileHandle* handle) {
-  if (int error = Enter(Op::kCreateTruncate)) return error;
   return Create(path, false, handle);
 }
 
 int FakeFileSystem::CreateExclusive(const std::string& path, platform::FileHandle* handle) {
-  if (int error = Enter(Op::kCreateExclusive)) return error;
   return Create(path, true, handle);
+}
+
+int FakeFileSystem::EntryPath(platform::DirectoryHandle dir, const std::string& name,
+                              std::string* path) const {
+  auto held = directories_.find(dir);
+  if (held == directories_.end()) return EBADF;
+  for (const auto& [where, node] : nodes_) {
+    if (node != held->second) continue;
+    if (name == ".") {
+      *path = where;
+    } else {
+      *path = where == "/" ? "/" + name : where + "/" + name;
+    }
+    return 0;
+  }
+  return ENOENT;
+}
+
+int FakeFileSystem::OpenDirectory(const std::string& path, platform::DirectoryHandle* dir) {
+  if (int error = Enter(Op::kOpenDirectory)) return error;
+  std::string canonical;
+  if (int error = Resolve(path.empty() ? "." : path, true, &canonical)) return error;
+  std::shared_ptr<Node> node = Find(canonical);
+  if (node->kind != Kind::kDirectory) return ENOTDIR;
+  *dir = next_handle_++;
+  directories_[*dir] = node;
+  return 0;
+}
+
+int FakeFileSystem::CloseDirectory(platform::DirectoryHandle dir) {
+  int error = Enter(Op::kCloseDirectory);
+  if (directories_.erase(dir) == 0 && error == 0) return EBADF;
+  return error;
+}
+
+int FakeFileSystem::StatEntry(platform::DirectoryHandle dir, const std::string& name,
+                              platform::FileInfo* info) {
+  if (int error = Enter(Op::kStatEntry)) return error;
+  std::string path;
+  if (int error = EntryPath(dir, name, &path)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, false, &canonical)) return error;
+  *info = InfoOf(*Find(canonical));
+  return 0;
+}
+
+int FakeFileSystem::ReadLinkEntry(platform::DirectoryHandle dir, const std::string& name,
+                                  std::string* target) {
+  if (int error = Enter(Op::kReadLinkEntry)) return error;
+  std::string path;
+  if (int error = EntryPath(dir, name, &path)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, false, &canonical)) return error;
+  auto node = Find(canonical);
+  if (node->kind != Kind::kSymlink) return EINVAL;
+  *target = node->contents;
+  return 0;
+}
+
+int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string& name,
+                                std::uint32_t mode, platform::FileHandle* handle) {
+  if (int error = Enter(Op::kCreateEntry)) return error;
+  std::string path;
+  if (int error = EntryPath(dir, name, &path)) return error;
+  if (int error = Create(path, true, handle)) return error;
+  handles_[*handle].node->mode = mode & 0777 & ~umask;
+  return 0;
+}
+
+int FakeFileSystem::OpenEntryForWriting(platform::DirectoryHandle dir, const std::string& name,
+                                        platform::FileHandle* handle) {
+  if (int error = Enter(Op::kOpenEntryForWriting)) return error;
+  std::string path;
+  if (int error = EntryPath(dir, name, &path)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, false, &canonical)) return error;
+  std::shared_ptr<Node> node = Find(canonical);
+  if (node->kind == Kind::kDirectory) return EISDIR;
+  if (node->kind == Kind::kSymlink) return ELOOP;
+  if (node->kind == Kind::kFile) return EEXIST;
+  *handle = next_handle_++;
+  handles_[*handle] = OpenFile{node, 0, true};
+  return 0;
+}
+
+int FakeFileSystem::RenameEntry(platform::DirectoryHandle dir, const std::string& from,
+                                const std::string& to) {
+  if (int error = Enter(Op::kRenameEntry)) return error;
+  std::string from_path;
+  std::string to_path;
+  if (int error = EntryPath(dir, from, &from_path)) return error;
+  if (int error = EntryPath(dir, to, &to_path)) return error;
+  return Rename(from_path, to_path);
+}
+
+int FakeFileSystem::RemoveEntry(platform::DirectoryHandle dir, const std::string& name) {
+  if (int error = Enter(Op::kRemoveEntry)) return error;
+  std::string path;
+  if (int error = EntryPath(dir, name, &path)) return error;
+  return Remove(path);
 }
 
 int FakeFileSystem::Read(platform::FileHandle handle, void* buffer, std::size_t n,
@@ -523,11 +650,20 @@ int FakeFileSystem::Sync(platform::FileHandle handle) {
   return HandleOf(handle) == nullptr ? EBADF : 0;
 }
 
-int FakeFileSystem::SyncDirectory(const std::string& dir) {
+int FakeFileSystem::SyncDirectory(platform::DirectoryHandle dir) {
   if (int error = Enter(Op::kSyncDirectory)) return error;
-  std::string canonical;
-  if (int error = Resolve(dir, true, &canonical)) return error;
-  return Find(canonical)->kind == Kind::kDirectory ? 0 : ENOTDIR;
+  return directories_.count(dir) != 0 ? 0 : EBADF;
+}
+
+int FakeFileSystem::SetOwner(platform::FileHandle handle, std::uint32_t owner,
+                             std::uint32_t group) {
+  if (int error = Enter(Op::kSetOwner)) return error;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr) return EBADF;
+  if (process_owner != 0 && owner != process_owner) return EPERM;
+  file->node->owner = owner;
+  file->node->group = group;
+  return 0;
 }
 
 int FakeFileSystem::Close(platform::FileHandle handle) {
@@ -540,7 +676,6 @@ int FakeFileSystem::Close(platform::FileHandle handle) {
 }
 
 int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (int error = Enter(Op::kRename)) return error;
   std::string source;
   if (int error = Resolve(from, false, &source)) return error;
   std::string target;
@@ -581,7 +716,6 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int FakeFileSystem::Remove(const std::string& path) {
-  if (int error = Enter(Op::kRemove)) return error;
   std::string canonical;
   if (int error = Resolve(path, false, &canonical)) return error;
   if (Find(canonical)->kind == Kind::kDirectory) return EISDIR;

@@ -29,17 +29,22 @@ class FakeFileSystem : public platform::FileSystem {
     kScanDirectory,
     kScanEntry,  // each entry a scan reaches, so a failure can strike mid-listing
     kOpenRead,
-    kCreateTruncate,
-    kCreateExclusive,
+    kOpenDirectory,
+    kCloseDirectory,
+    kStatEntry,
+    kReadLinkEntry,
+    kCreateEntry,
+    kOpenEntryForWriting,
     kRead,
     kReadAt,
     kWrite,
     kStatHandle,
     kSetMode,
+    kSetOwner,
     kSync,
     kClose,
-    kRename,
-    kRemove,
+    kRenameEntry,
+    kRemoveEntry,
     kSyncDirectory,
     kMapRead,
   };
@@ -77,10 +82,17 @@ class FakeFileSystem : public platform::FileSystem {
   // The permission bits Stat reports (0644 unless SetMode or SetFileMode).
   std::uint32_t Mode(const std::string& path) const;
   void SetFileMode(const std::string& path, std::uint32_t mode);
+  // The owner and group Stat reports (0 and 0 unless SetOwner or SetFileOwner).
+  std::pair<std::uint32_t, std::uint32_t> Owner(const std::string& path) const;
+  void SetFileOwner(const std::string& path, std::uint32_t owner, std::uint32_t group);
+  // Moves an entry as another process would (no call counted, no
+  // injection): a directory renamed away under a held handle.
+  void MoveEntry(const std::string& from, const std::string& to);
   // Every entry on the disk except "/", as absolute paths, sorted.
   std::vector<std::string> AllPaths() const;
-  // How many handles are open now (to check that nothing is left open).
-  int OpenHandles() const { return static_cast<int>(handles_.size()); }
+  // How many handles are open now (to check that nothing is left open),
+  // held directories included.
+  int OpenHandles() const { return static_cast<int>(handles_.size() + directories_.size()); }
   // How many mappings are live now.
   int LiveMappings() const { return static_cast<int>(mappings_.size()); }
 
@@ -98,6 +110,19 @@ class FakeFileSystem : public platform::FileSystem {
   // MapRead fails with ENODEV while this is set (a host that cannot map).
   bool map_unavailable = false;
   std::string current_directory = "/home/sysop";
+  // Taken from the mode of every file CreateEntry makes, as by Linux.
+  std::uint32_t umask = 022;
+  // SetOwner to another owner than this fails with EPERM, unless 0 (root).
+  std::uint32_t process_owner = 0;
+
+  // --- By path, for tests that set up or look at the disk through handles
+  // (neither counted nor failed on purpose) ---
+  // Opens for writing, creating or truncating (a device is opened as it is).
+  int CreateTruncate(const std::string& path, platform::FileHandle* handle);
+  // Creates a file that must not exist yet, no link followed (O_EXCL).
+  int CreateExclusive(const std::string& path, platform::FileHandle* handle);
+  int Rename(const std::string& from, const std::string& to);
+  int Remove(const std::string& path);
 
   // --- platform::FileSystem ---
   int Stat(const std::string& path, platform::FileInfo* info) override;
@@ -105,8 +130,20 @@ class FakeFileSystem : public platform::FileSystem {
   int ScanDirectory(const std::string& dir,
                     platform::FunctionRef<bool(std::string_view)> visit) override;
   int OpenRead(const std::string& path, platform::FileHandle* handle) override;
-  int CreateTruncate(const std::string& path, platform::FileHandle* handle) override;
-  int CreateExclusive(const std::string& path, platform::FileHandle* handle) override;
+  int OpenDirectory(const std::string& path, platform::DirectoryHandle* dir) override;
+  int CloseDirectory(platform::DirectoryHandle dir) override;
+  int StatEntry(platform::DirectoryHandle dir, const std::string& name,
+                platform::FileInfo* info) override;
+  int ReadLinkEntry(platform::DirectoryHandle dir, const std::string& name,
+                    std::string* target) override;
+  int CreateEntry(platform::DirectoryHandle dir, const std::string& name, std::uint32_t mode,
+                  platform::FileHandle* handle) override;
+  int OpenEntryForWriting(platform::DirectoryHandle dir, const std::string& name,
+                          platform::FileHandle* handle) override;
+  int RenameEntry(platform::DirectoryHandle dir, const std::string& from,
+                  const std::string& to) override;
+  int RemoveEntry(platform::DirectoryHandle dir, const std::string& name) override;
+  int SyncDirectory(platform::DirectoryHandle dir) override;
   int Read(platform::FileHandle handle, void* buffer, std::size_t n, std::size_t* got) override;
   int ReadAt(platform::FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
              std::size_t* got) override;
@@ -114,11 +151,9 @@ class FakeFileSystem : public platform::FileSystem {
             std::size_t* put) override;
   int StatHandle(platform::FileHandle handle, platform::FileInfo* info) override;
   int SetMode(platform::FileHandle handle, std::uint32_t mode) override;
+  int SetOwner(platform::FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
   int Sync(platform::FileHandle handle) override;
   int Close(platform::FileHandle handle) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
-  int SyncDirectory(const std::string& dir) override;
   // A copy of the range taken when mapped. Bytes are intact while the file
   // still holds them and no bad spot (FailReadsFrom) lies in them.
   int MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,
@@ -138,6 +173,8 @@ class FakeFileSystem : public platform::FileSystem {
     std::uint64_t fail_reads_from = UINT64_MAX;  // see FailReadsFrom
     int fail_reads_error = 0;
     bool unreadable = false;  // see SetUnreadable
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
@@ -166,12 +203,16 @@ class FakeFileSystem : public platform::FileSystem {
   void MakeParents(const std::string& canonical);
   std::string Absolute(const std::string& path) const;
   int Create(const std::string& path, bool exclusive, platform::FileHandle* handle);
+  // The path of an entry of a held directory where that directory is now:
+  // 0, EBADF for no held directory, ENOENT for one removed meanwhile.
+  int EntryPath(platform::DirectoryHandle dir, const std::string& name, std::string* path) const;
   void Touch(Node* node) { node->mtime_ns = (clock_ns_ += 1'000'000); }
   platform::FileInfo InfoOf(const Node& node) const;
   OpenFile* HandleOf(platform::FileHandle handle);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // canonical path → node
   std::map<platform::FileHandle, OpenFile> handles_;
+  std::map<platform::DirectoryHandle, std::shared_ptr<Node>> directories_;
   struct Mapping {
     std::shared_ptr<Node> node;
     std::uint64_t offset = 0;

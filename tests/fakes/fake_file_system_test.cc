@@ -319,13 +319,16 @@ TEST_F(FakeFileSystemTest, FailNthFailsExactlyTheNthCallFromNow) {
 TEST_F(FakeFileSystemTest, InjectedFailuresChangeNothing) {
   fs.AddFile("/a", "a");
   FileHandle handle = -1;
-  fs.FailNth(Op::kCreateTruncate, 1, EMFILE);
-  EXPECT_EQ(fs.CreateTruncate("/a", &handle), EMFILE);
-  EXPECT_EQ(fs.Contents("/a"), "a");
-  fs.FailNth(Op::kRename, 1, EIO);
-  EXPECT_EQ(fs.Rename("/a", "/b"), EIO);
-  fs.FailNth(Op::kRemove, 1, EIO);
-  EXPECT_EQ(fs.Remove("/a"), EIO);
+  platform::DirectoryHandle root = -1;
+  ASSERT_EQ(fs.OpenDirectory("/", &root), 0);
+  fs.FailNth(Op::kCreateEntry, 1, EMFILE);
+  EXPECT_EQ(fs.CreateEntry(root, "c", 0644, &handle), EMFILE);
+  EXPECT_FALSE(fs.Exists("/c"));
+  fs.FailNth(Op::kRenameEntry, 1, EIO);
+  EXPECT_EQ(fs.RenameEntry(root, "a", "b"), EIO);
+  fs.FailNth(Op::kRemoveEntry, 1, EIO);
+  EXPECT_EQ(fs.RemoveEntry(root, "a"), EIO);
+  EXPECT_EQ(fs.CloseDirectory(root), 0);
   EXPECT_TRUE(fs.Exists("/a"));
   EXPECT_FALSE(fs.Exists("/b"));
   fs.FailNth(Op::kStat, 1, EACCES);

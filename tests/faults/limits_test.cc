@@ -90,13 +90,13 @@ TEST(LimitsTest, FewFileDescriptorsAreAFailureNeverAbsence) {
        {},
        "",
        limit(1)},
-      // The first bulletin replaces one; the second, a new name, needs a
-      // listing of BULLETIN for its other spellings while its template is open.
-      {"two more: the second bulletin",
+      // The template is open when the bulletin's directory is opened, to be
+      // held while the bulletin is written.
+      {"two more: the first bulletin's directory",
        [](Workspace&) {},
        4,
        "0005",
-       B::kBaseline,
+       B::kPrevious,
        B::kPrevious,
        false,
        {},
@@ -434,22 +434,24 @@ TEST(LimitsTest, TheDirectoryIsSyncedAfterTheRename) {
                  workspace.dir(), 30);
   ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   const std::vector<std::string> lines = Lines(trace);
-  // For each bulletin: the rename into BULLETIN/, then BULLETIN/ opened and
-  // its descriptor synced.
+  // For each bulletin: BULLETIN/ opened and held, the rename made in it
+  // through its descriptor, then that descriptor synced.
   int synced = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find("rename") == std::string::npos ||
-        lines[i].find("BULLETIN/") == std::string::npos) {
+    const std::string& open = lines[i];
+    if (open.find("openat(") == std::string::npos ||
+        open.find("\"BULLETIN/\"") == std::string::npos ||
+        open.find("O_DIRECTORY") == std::string::npos) {
       continue;
     }
-    std::string fd;
+    const std::string fd = open.substr(open.rfind("= ") + 2);
+    bool renamed = false;
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
       const std::string& line = lines[j];
-      if (fd.empty() && line.find("openat(") != std::string::npos &&
-          line.find("\"BULLETIN/\"") != std::string::npos &&
-          line.find("O_DIRECTORY") != std::string::npos) {
-        fd = line.substr(line.rfind("= ") + 2);
-      } else if (!fd.empty() && line.find("fsync(" + fd + ")") != std::string::npos) {
+      if (!renamed && line.find("renameat(" + fd + ", ") != std::string::npos &&
+          line.find(", " + fd + ", \"") != std::string::npos) {
+        renamed = true;
+      } else if (renamed && line.find("fsync(" + fd + ")") != std::string::npos) {
         ++synced;
         break;
       }

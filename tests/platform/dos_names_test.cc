@@ -305,7 +305,7 @@ TEST_F(DosNamesTest, DosOpenReadOpensForReadingOnly) {
   std::size_t put = 0;
   EXPECT_EQ(host.files.Write(handle, "x", 1, &put), EBADF);
   EXPECT_EQ(host.files.Close(handle), 0);
-  EXPECT_EQ(host.files.Calls(Op::kCreateTruncate) + host.files.Calls(Op::kCreateExclusive), 0);
+  EXPECT_EQ(host.files.Calls(Op::kCreateEntry) + host.files.Calls(Op::kOpenEntryForWriting), 0);
 }
 
 TEST_F(DosNamesTest, DosOpenReadReportsFailureNumbers) {

@@ -21,12 +21,21 @@ namespace {
 
 class PosixFileSystemTest : public TempDirTest {
  protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_EQ(fs.OpenDirectory(dir, &held), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(fs.CloseDirectory(held), 0);
+    TempDirTest::TearDown();
+  }
   PosixFileSystem fs;
+  DirectoryHandle held = -1;  // the test's directory
 };
 
 TEST_F(PosixFileSystemTest, WriteThenReadBack) {
   FileHandle out;
-  ASSERT_EQ(fs.CreateTruncate(Path("b.txt"), &out), 0);
+  ASSERT_EQ(fs.CreateEntry(held, "b.txt", 0666, &out), 0);
   std::size_t put = 0;
   ASSERT_EQ(fs.Write(out, "hello\r\n", 7, &put), 0);
   EXPECT_EQ(put, 7u);
@@ -49,14 +58,15 @@ TEST_F(PosixFileSystemTest, WriteThenReadBack) {
   EXPECT_EQ(fs.Close(in), 0);
 }
 
-TEST_F(PosixFileSystemTest, CreateTruncateReplacesCreateExclusiveRefuses) {
+TEST_F(PosixFileSystemTest, CreateEntryRefusesAnyEntryThereLinksIncluded) {
   Put("b.txt", "old and long");
+  ASSERT_EQ(symlink("nowhere", Path("dangling").c_str()), 0);
   FileHandle out;
-  ASSERT_EQ(fs.CreateTruncate(Path("b.txt"), &out), 0);
-  EXPECT_EQ(fs.Close(out), 0);
-  EXPECT_EQ(Get("b.txt"), "");
-  EXPECT_EQ(fs.CreateExclusive(Path("b.txt"), &out), EEXIST);
-  ASSERT_EQ(fs.CreateExclusive(Path("new.tmp"), &out), 0);
+  EXPECT_EQ(fs.CreateEntry(held, "b.txt", 0666, &out), EEXIST);
+  EXPECT_EQ(fs.CreateEntry(held, "dangling", 0666, &out), EEXIST);
+  EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
+  EXPECT_EQ(Get("b.txt"), "old and long");
+  ASSERT_EQ(fs.CreateEntry(held, "new.tmp", 0666, &out), 0);
   EXPECT_EQ(fs.Close(out), 0);
 }
 
@@ -72,24 +82,25 @@ TEST_F(PosixFileSystemTest, HandlesAreCloseOnExecAndReadOpensReadOnly) {
   EXPECT_EQ(Get("TARNOVEL.DAT"), "x");
 
   FileHandle out;
-  ASSERT_EQ(fs.CreateTruncate(Path("o"), &out), 0);
+  ASSERT_EQ(fs.CreateEntry(held, "o", 0666, &out), 0);
   EXPECT_NE(fcntl(out, F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_EQ(fs.Close(out), 0);
+  EXPECT_NE(fcntl(held, F_GETFD) & FD_CLOEXEC, 0);
 }
 
-TEST_F(PosixFileSystemTest, NewFilesTakeTheUmask) {
+TEST_F(PosixFileSystemTest, NewFilesTakeTheirModeLessTheUmaskNeverSetId) {
   mode_t old_mask = umask(022);
   FileHandle out;
-  ASSERT_EQ(fs.CreateTruncate(Path("t"), &out), 0);
+  ASSERT_EQ(fs.CreateEntry(held, "t", 0666, &out), 0);
   EXPECT_EQ(fs.Close(out), 0);
-  ASSERT_EQ(fs.CreateExclusive(Path("e"), &out), 0);
+  ASSERT_EQ(fs.CreateEntry(held, "e", 06751, &out), 0);
   EXPECT_EQ(fs.Close(out), 0);
   umask(old_mask);
   struct stat st;
   ASSERT_EQ(stat(Path("t").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   ASSERT_EQ(stat(Path("e").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
 }
 
 TEST_F(PosixFileSystemTest, StatKindsAndErrors) {
@@ -107,8 +118,82 @@ TEST_F(PosixFileSystemTest, StatKindsAndErrors) {
   EXPECT_EQ(fs.Stat(Path("f/below"), &info), ENOTDIR);
   FileHandle handle;
   EXPECT_EQ(fs.OpenRead(Path("none"), &handle), ENOENT);
-  EXPECT_EQ(fs.CreateTruncate(Path("nodir/x"), &handle), ENOENT);
-  EXPECT_EQ(fs.CreateTruncate(dir, &handle), EISDIR);
+  DirectoryHandle other = -1;
+  EXPECT_EQ(fs.OpenDirectory(Path("nodir"), &other), ENOENT);
+  EXPECT_EQ(fs.OpenDirectory(Path("f"), &other), ENOTDIR);
+  EXPECT_EQ(fs.OpenEntryForWriting(held, ".", &handle), EISDIR);
+}
+
+// An entry is seen as it is, a link not followed, with what the host says
+// about the file and its directory.
+TEST_F(PosixFileSystemTest, StatEntrySeesLinksOwnersAndDirectories) {
+  Put("f", "abc");
+  ASSERT_EQ(symlink("f", Path("link").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  FileInfo info;
+  ASSERT_EQ(fs.StatEntry(held, "link", &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kSymlink);
+  ASSERT_EQ(fs.StatEntry(held, "fifo", &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kFifo);
+  ASSERT_EQ(fs.StatEntry(held, "f", &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kRegular);
+  EXPECT_EQ(info.owner, geteuid());
+  EXPECT_EQ(info.group, getegid());
+  EXPECT_EQ(info.links, 1u);
+  EXPECT_FALSE(info.immutable);
+  ASSERT_EQ(fs.StatEntry(held, ".", &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kDirectory);
+  EXPECT_FALSE(info.no_new_files);
+  EXPECT_TRUE(fs.MayCreateIn(held));
+  std::string target;
+  ASSERT_EQ(fs.ReadLinkEntry(held, "link", &target), 0);
+  EXPECT_EQ(target, "f");
+  EXPECT_EQ(fs.ReadLinkEntry(held, "f", &target), EINVAL);
+  EXPECT_EQ(fs.StatEntry(held, "none", &info), ENOENT);
+
+  DirectoryHandle proc = -1;
+  ASSERT_EQ(fs.OpenDirectory("/proc", &proc), 0);
+  ASSERT_EQ(fs.StatEntry(proc, ".", &info), 0);
+  EXPECT_TRUE(info.no_new_files);
+  EXPECT_EQ(fs.CloseDirectory(proc), 0);
+}
+
+// The held directory is where the work happens, wherever it has gone and
+// whatever now has its old name.
+TEST_F(PosixFileSystemTest, EntriesFollowTheHeldDirectoryNotItsName) {
+  std::filesystem::create_directory(Path("sub"));
+  DirectoryHandle sub = -1;
+  ASSERT_EQ(fs.OpenDirectory(Path("sub"), &sub), 0);
+  std::filesystem::rename(Path("sub"), Path("moved"));
+  std::filesystem::create_directory(Path("sub"));
+  FileHandle out;
+  ASSERT_EQ(fs.CreateEntry(sub, "t.tmp", 0644, &out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+  ASSERT_EQ(fs.RenameEntry(sub, "t.tmp", "BULL.TXT"), 0);
+  EXPECT_TRUE(std::filesystem::exists(Path("moved/BULL.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(Path("sub/BULL.TXT")));
+  EXPECT_EQ(fs.SyncDirectory(sub), 0);
+  ASSERT_EQ(fs.RemoveEntry(sub, "BULL.TXT"), 0);
+  EXPECT_EQ(fs.RemoveEntry(sub, "BULL.TXT"), ENOENT);
+  EXPECT_EQ(fs.RenameEntry(sub, "none", "x"), ENOENT);
+  EXPECT_EQ(fs.CloseDirectory(sub), 0);
+}
+
+// A directory that may be written and searched but not read still holds
+// bulletins; only its sync is left to the system.
+TEST_F(PosixFileSystemTest, WriteOnlyDirectoryIsHeldAllTheSame) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  std::filesystem::create_directory(Path("wx"));
+  ASSERT_EQ(chmod(Path("wx").c_str(), 0300), 0);
+  DirectoryHandle wx = -1;
+  ASSERT_EQ(fs.OpenDirectory(Path("wx"), &wx), 0);
+  FileHandle out;
+  ASSERT_EQ(fs.CreateEntry(wx, "t", 0644, &out), 0);
+  EXPECT_EQ(fs.Close(out), 0);
+  EXPECT_EQ(fs.RemoveEntry(wx, "t"), 0);
+  EXPECT_EQ(fs.SyncDirectory(wx), EBADF);
+  EXPECT_EQ(fs.CloseDirectory(wx), 0);
+  chmod(Path("wx").c_str(), 0700);
 }
 
 TEST_F(PosixFileSystemTest, ScanDirectoryAndLinks) {
@@ -140,31 +225,29 @@ TEST_F(PosixFileSystemTest, ScanDirectoryAndLinks) {
   EXPECT_EQ(target, long_target);
 }
 
-TEST_F(PosixFileSystemTest, RenameAndRemove) {
-  Put("b.tmp", "new");
-  Put("BULL.TXT", "old");
-  ASSERT_EQ(fs.Rename(Path("b.tmp"), Path("BULL.TXT")), 0);
-  EXPECT_EQ(Get("BULL.TXT"), "new");
-  EXPECT_FALSE(std::filesystem::exists(Path("b.tmp")));
-  EXPECT_EQ(fs.Rename(Path("none"), Path("x")), ENOENT);
-  ASSERT_EQ(fs.Remove(Path("BULL.TXT")), 0);
-  EXPECT_EQ(fs.Remove(Path("BULL.TXT")), ENOENT);
-  std::filesystem::create_directory(Path("sub"));
-  EXPECT_EQ(fs.Remove(Path("sub")), EISDIR);
-}
-
 TEST_F(PosixFileSystemTest, DeviceAcceptsWrites) {
+  DirectoryHandle dev = -1;
+  ASSERT_EQ(fs.OpenDirectory("/dev", &dev), 0);
   FileHandle out;
-  ASSERT_EQ(fs.CreateTruncate("/dev/null", &out), 0);
+  ASSERT_EQ(fs.OpenEntryForWriting(dev, "null", &out), 0);
   std::size_t put = 0;
   EXPECT_EQ(fs.Write(out, "abc", 3, &put), 0);
   EXPECT_EQ(put, 3u);
   EXPECT_EQ(fs.Close(out), 0);
+  EXPECT_EQ(fs.CloseDirectory(dev), 0);
+  // A regular file is never written in place.
+  Put("f", "kept");
+  EXPECT_EQ(fs.OpenEntryForWriting(held, "f", &out), EEXIST);
+  EXPECT_EQ(Get("f"), "kept");
 }
 
 TEST_F(PosixFileSystemTest, FullDeviceReportsNoSpace) {
+  DirectoryHandle dev = -1;
+  ASSERT_EQ(fs.OpenDirectory("/dev", &dev), 0);
   FileHandle out;
-  if (fs.CreateTruncate("/dev/full", &out) != 0) GTEST_SKIP() << "no /dev/full here";
+  const int opened = fs.OpenEntryForWriting(dev, "full", &out);
+  EXPECT_EQ(fs.CloseDirectory(dev), 0);
+  if (opened != 0) GTEST_SKIP() << "no /dev/full here";
   std::size_t put = 99;
   EXPECT_EQ(fs.Write(out, "abc", 3, &put), ENOSPC);
   EXPECT_EQ(put, 0u);
@@ -178,11 +261,11 @@ TEST_F(PosixFileSystemTest, NoOpenWaitsForTheOtherEndOfAFifo) {
   // Nobody writes: reading would wait, or see an empty file that is none.
   EXPECT_EQ(fs.OpenRead(Path("fifo"), &handle), EACCES);
   // Nobody reads: writing would wait for a reader.
-  EXPECT_EQ(fs.CreateTruncate(Path("fifo"), &handle), ENXIO);
+  EXPECT_EQ(fs.OpenEntryForWriting(held, "fifo", &handle), ENXIO);
   // With a reader there, the bulletin goes into the pipe.
   const int reader = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  ASSERT_EQ(fs.CreateTruncate(Path("fifo"), &handle), 0);
+  ASSERT_EQ(fs.OpenEntryForWriting(held, "fifo", &handle), 0);
   std::size_t put = 0;
   ASSERT_EQ(fs.Write(handle, "abc", 3, &put), 0);
   EXPECT_EQ(put, 3u);
@@ -211,13 +294,6 @@ TEST_F(PosixFileSystemTest, OnlyAnOrdinaryFileOpensForReading) {
   Put("file", "x");
   ASSERT_EQ(fs.OpenRead(Path("file"), &handle), 0);
   EXPECT_EQ(fs.Close(handle), 0);
-}
-
-TEST_F(PosixFileSystemTest, SyncDirectory) {
-  Put("a.txt", "");
-  EXPECT_EQ(fs.SyncDirectory(dir), 0);
-  EXPECT_EQ(fs.SyncDirectory(Path("a.txt")), ENOTDIR);
-  EXPECT_EQ(fs.SyncDirectory(Path("none")), ENOENT);
 }
 
 }  // namespace platform

@@ -2,7 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +24,12 @@ FileInfo InfoFromStat(const struct stat& st) {
     info.kind = FileKind::kRegular;
   } else if (S_ISDIR(st.st_mode)) {
     info.kind = FileKind::kDirectory;
+  } else if (S_ISFIFO(st.st_mode)) {
+    info.kind = FileKind::kFifo;
+  } else if (S_ISSOCK(st.st_mode)) {
+    info.kind = FileKind::kSocket;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = FileKind::kSymlink;
   } else {
     info.kind = FileKind::kOther;
   }
@@ -29,6 +40,9 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.inode = static_cast<std::uint64_t>(st.st_ino);
   info.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  info.owner = static_cast<std::uint32_t>(st.st_uid);
+  info.group = static_cast<std::uint32_t>(st.st_gid);
+  info.links = static_cast<std::uint64_t>(st.st_nlink);
   return info;
 }
 
@@ -127,11 +141,116 @@ int PosixFileSystem::OpenRead(const std::string& path, FileHandle* handle) {
   return 0;
 }
 
-int PosixFileSystem::CreateTruncate(const std::string& path, FileHandle* handle) {
+int PosixFileSystem::OpenDirectory(const std::string& path, DirectoryHandle* dir) {
+  const std::string where = path.empty() ? "." : path;
+  // A directory that may be searched and written but not read (mode 0300)
+  // still holds a bulletin: O_PATH serves every call made relative to it
+  // but the sync, which then is left to the system.
+  int error = OpenWith(where, O_RDONLY | O_DIRECTORY, 0, dir);
+  if (error == EACCES) error = OpenWith(where, O_PATH | O_DIRECTORY, 0, dir);
+  return error;
+}
+
+int PosixFileSystem::CloseDirectory(DirectoryHandle dir) { return close(dir) == 0 ? 0 : errno; }
+
+namespace {
+
+// The attribute flags of a regular file or directory (chattr), and for a
+// directory whether its file system takes new files; left unset where the
+// host does not say (a file this process may not open).
+void AddFlags(int dir, const std::string& name, FileInfo* info) {
+  if (info->kind != FileKind::kRegular && info->kind != FileKind::kDirectory) return;
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && info->kind == FileKind::kDirectory) {
+    fd = openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) return;
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    info->append_only = (flags & FS_APPEND_FL) != 0;
+    info->immutable = (flags & FS_IMMUTABLE_FL) != 0;
+  }
+  if (info->kind == FileKind::kDirectory) {
+    // The kernel's own views make no files of a name a program chooses,
+    // whatever access() answers root.
+    struct statfs fs;
+    if (fstatfs(fd, &fs) == 0) {
+      const auto type = static_cast<unsigned long>(fs.f_type);
+      if (type == PROC_SUPER_MAGIC || type == SYSFS_MAGIC || type == CGROUP_SUPER_MAGIC ||
+          type == CGROUP2_SUPER_MAGIC || type == DEBUGFS_MAGIC || type == SECURITYFS_MAGIC) {
+        info->no_new_files = true;
+      }
+    }
+    struct statvfs vfs;
+    if (fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) info->read_only_mount = true;
+  }
+  close(fd);
+}
+
+}  // namespace
+
+int PosixFileSystem::StatEntry(DirectoryHandle dir, const std::string& name, FileInfo* info) {
+  struct stat st;
+  int r;
+  do {
+    r = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  } while (r != 0 && Retry(errno));
+  if (r != 0) return errno;
+  *info = InfoFromStat(st);
+  AddFlags(dir, name, info);
+  return 0;
+}
+
+int PosixFileSystem::ReadLinkEntry(DirectoryHandle dir, const std::string& name,
+                                   std::string* target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = readlinkat(dir, name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      *target = std::move(buffer);
+      return 0;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+namespace {
+
+int OpenAt(int dir, const std::string& name, int flags, mode_t mode, FileHandle* handle) {
+  if (Stopping()) return EINTR;
+  int fd;
+  do {
+    fd = openat(dir, name.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && Retry(errno));
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
+}  // namespace
+
+int PosixFileSystem::CreateEntry(DirectoryHandle dir, const std::string& name, std::uint32_t mode,
+                                 FileHandle* handle) {
+  return OpenAt(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                static_cast<mode_t>(mode & 0777), handle);
+}
+
+int PosixFileSystem::OpenEntryForWriting(DirectoryHandle dir, const std::string& name,
+                                         FileHandle* handle) {
   // O_NONBLOCK: a FIFO nobody reads fails with ENXIO instead of waiting.
   FileHandle fd = -1;
-  if (int error = OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666, &fd)) {
+  if (int error = OpenAt(dir, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0, &fd)) {
     return error;
+  }
+  // Only what was planned for: a regular file put there meanwhile is not
+  // written in place (nor truncated: no O_TRUNC).
+  struct stat st;
+  const int stat_error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? EEXIST : 0;
+  if (stat_error != 0) {
+    close(fd);
+    return stat_error;
   }
   // Writes then wait as usual (a pipe whose reader is slow).
   int flags = fcntl(fd, F_GETFL);
@@ -144,9 +263,16 @@ int PosixFileSystem::CreateTruncate(const std::string& path, FileHandle* handle)
   return 0;
 }
 
-int PosixFileSystem::CreateExclusive(const std::string& path, FileHandle* handle) {
-  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
+int PosixFileSystem::RenameEntry(DirectoryHandle dir, const std::string& from,
+                                 const std::string& to) {
+  return renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
 }
+
+int PosixFileSystem::RemoveEntry(DirectoryHandle dir, const std::string& name) {
+  return unlinkat(dir, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::SyncDirectory(DirectoryHandle dir) { return Sync(dir); }
 
 int PosixFileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
@@ -191,10 +317,8 @@ int PosixFileSystem::Write(FileHandle handle, const void* buffer, std::size_t n,
   return 0;
 }
 
-bool PosixFileSystem::MayCreateIn(const std::string& dir) {
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         access(dir.c_str(), W_OK | X_OK) == 0;
+bool PosixFileSystem::MayCreateIn(DirectoryHandle dir) {
+  return faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 int PosixFileSystem::StatHandle(FileHandle handle, FileInfo* info) {
@@ -212,6 +336,14 @@ int PosixFileSystem::SetMode(FileHandle handle, std::uint32_t mode) {
   return r == 0 ? 0 : errno;
 }
 
+int PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
+  int r;
+  do {
+    r = fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group));
+  } while (r != 0 && Retry(errno));
+  return r == 0 ? 0 : errno;
+}
+
 int PosixFileSystem::Sync(FileHandle handle) {
   int r;
   do {
@@ -224,22 +356,6 @@ int PosixFileSystem::Close(FileHandle handle) {
   // Linux releases the descriptor even when close fails (EINTR included),
   // so close is never retried.
   return close(handle) == 0 ? 0 : errno;
-}
-
-int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-int PosixFileSystem::SyncDirectory(const std::string& dir) {
-  FileHandle fd = -1;
-  if (int error = OpenWith(dir, O_RDONLY | O_DIRECTORY, 0, &fd)) return error;
-  int error = Sync(fd);
-  close(fd);
-  return error;
-}
-
-int PosixFileSystem::Remove(const std::string& path) {
-  return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace platform

@@ -21,20 +21,27 @@ class PosixFileSystem : public FileSystem {
   int ReadLink(const std::string& path, std::string* target) override;
   int ScanDirectory(const std::string& dir, FunctionRef<bool(std::string_view)> visit) override;
   int OpenRead(const std::string& path, FileHandle* handle) override;
-  int CreateTruncate(const std::string& path, FileHandle* handle) override;
-  int CreateExclusive(const std::string& path, FileHandle* handle) override;
+  int OpenDirectory(const std::string& path, DirectoryHandle* dir) override;
+  int CloseDirectory(DirectoryHandle dir) override;
+  int StatEntry(DirectoryHandle dir, const std::string& name, FileInfo* info) override;
+  int ReadLinkEntry(DirectoryHandle dir, const std::string& name, std::string* target) override;
+  int CreateEntry(DirectoryHandle dir, const std::string& name, std::uint32_t mode,
+                  FileHandle* handle) override;
+  int OpenEntryForWriting(DirectoryHandle dir, const std::string& name,
+                          FileHandle* handle) override;
+  int RenameEntry(DirectoryHandle dir, const std::string& from, const std::string& to) override;
+  int RemoveEntry(DirectoryHandle dir, const std::string& name) override;
+  int SyncDirectory(DirectoryHandle dir) override;
   int Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) override;
   int ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
              std::size_t* got) override;
   int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) override;
   int StatHandle(FileHandle handle, FileInfo* info) override;
   int SetMode(FileHandle handle, std::uint32_t mode) override;
+  int SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
-  bool MayCreateIn(const std::string& dir) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
-  int SyncDirectory(const std::string& dir) override;
+  bool MayCreateIn(DirectoryHandle dir) override;
 
   // mmap, with a SIGBUS handler that puts a page of zeros where the file
   // lost one (posix_file_map.cc).

@@ -64,6 +64,9 @@ Win32FileSystem::~Win32FileSystem() {
   for (HANDLE h : slots_) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
+  for (const HeldDirectory& dir : directories_) {
+    if (dir.handle != INVALID_HANDLE_VALUE) CloseHandle(dir.handle);
+  }
 }
 
 HANDLE Win32FileSystem::Lookup(FileHandle handle) const {
@@ -168,19 +171,116 @@ int Win32FileSystem::OpenRead(const std::string& path, FileHandle* handle) {
   return 0;
 }
 
-int Win32FileSystem::CreateTruncate(const std::string& path, FileHandle* handle) {
-  // Windows refuses to truncate a read-only file, but Wine run as root lets
-  // it through: ask the attribute first so that it holds everywhere.
-  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return EACCES;
-  }
-  return Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, handle);
+namespace {
+
+// The path the system gives an open handle, or "" when it cannot say.
+std::wstring FinalPath(HANDLE h) {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD n = GetFinalPathNameByHandleW(h, buffer, MAX_PATH + 1, FILE_NAME_NORMALIZED);
+  if (n == 0 || n > MAX_PATH) return L"";
+  return std::wstring(buffer, n);
 }
 
-int Win32FileSystem::CreateExclusive(const std::string& path, FileHandle* handle) {
+HANDLE OpenDirectoryHandle(const std::wstring& path, DWORD share) {
+  return CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, share, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+int Win32FileSystem::OpenDirectory(const std::string& path, DirectoryHandle* dir) {
+  if (StopRequestArrived()) return EINTR;
+  // No FILE_SHARE_DELETE: while it is held, nobody renames or removes it.
+  HANDLE h = OpenDirectoryHandle(WidePath(path.empty() ? "." : path),
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  for (std::size_t i = 0; i < directories_.size(); ++i) {
+    if (directories_[i].handle == INVALID_HANDLE_VALUE) {
+      directories_[i] = HeldDirectory{h, path};
+      *dir = static_cast<DirectoryHandle>(i);
+      return 0;
+    }
+  }
+  directories_.push_back(HeldDirectory{h, path});
+  *dir = static_cast<DirectoryHandle>(directories_.size() - 1);
+  return 0;
+}
+
+int Win32FileSystem::CloseDirectory(DirectoryHandle dir) {
+  if (EntryPath(dir, ".").empty()) return EBADF;
+  HeldDirectory& held = directories_[static_cast<std::size_t>(dir)];
+  const BOOL closed = CloseHandle(held.handle);
+  held = HeldDirectory{};
+  return closed ? 0 : LastError();
+}
+
+std::string Win32FileSystem::EntryPath(DirectoryHandle dir, const std::string& name) const {
+  if (dir < 0 || static_cast<std::size_t>(dir) >= directories_.size()) return "";
+  const HeldDirectory& held = directories_[static_cast<std::size_t>(dir)];
+  if (held.handle == INVALID_HANDLE_VALUE) return "";
+  if (held.path.empty()) return name;
+  const char last = held.path.back();
+  return last == '/' || last == '\\' || last == ':' ? held.path + name : held.path + "/" + name;
+}
+
+int Win32FileSystem::StatEntry(DirectoryHandle dir, const std::string& name, FileInfo* info) {
+  const std::string path = EntryPath(dir, name);
+  if (path.empty()) return EBADF;
+  return Stat(path, info);
+}
+
+int Win32FileSystem::ReadLinkEntry(DirectoryHandle dir, const std::string& name, std::string*) {
+  const std::string path = EntryPath(dir, name);
+  if (path.empty()) return EBADF;
+  if (GetFileAttributesW(WidePath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return LastError();
+  return EINVAL;
+}
+
+int Win32FileSystem::CreateEntry(DirectoryHandle dir, const std::string& name, std::uint32_t,
+                                 FileHandle* handle) {
+  // No permission bits to give: a read-only bulletin is never replaced.
+  const std::string path = EntryPath(dir, name);
+  if (path.empty()) return EBADF;
   return Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, handle);
+}
+
+int Win32FileSystem::OpenEntryForWriting(DirectoryHandle dir, const std::string& name,
+                                         FileHandle* handle) {
+  const std::string path = EntryPath(dir, name);
+  if (path.empty()) return EBADF;
+  return Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, handle);
+}
+
+int Win32FileSystem::RenameEntry(DirectoryHandle dir, const std::string& from,
+                                 const std::string& to) {
+  const std::string here = EntryPath(dir, ".");
+  if (here.empty()) return EBADF;
+  // The held directory cannot move, but its name could now lead elsewhere
+  // (a parent swapped): the move goes by name, so the name must still lead
+  // to the directory held, looked at right before the move.
+  const HeldDirectory& held = directories_[static_cast<std::size_t>(dir)];
+  HANDLE now = OpenDirectoryHandle(WidePath(held.path.empty() ? "." : held.path), kShareAll);
+  if (now == INVALID_HANDLE_VALUE) return LastError();
+  const std::wstring held_path = FinalPath(held.handle);
+  const bool same = !held_path.empty() && held_path == FinalPath(now);
+  CloseHandle(now);
+  if (!same) return ENOENT;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  return MoveFileExW(WidePath(EntryPath(dir, from)).c_str(), WidePath(EntryPath(dir, to)).c_str(),
+                     flags)
+             ? 0
+             : LastError();
+}
+
+int Win32FileSystem::RemoveEntry(DirectoryHandle dir, const std::string& name) {
+  const std::string path = EntryPath(dir, name);
+  if (path.empty()) return EBADF;
+  return DeleteFileW(WidePath(path).c_str()) ? 0 : LastError();
+}
+
+// The rename is written through: nothing is left to push.
+int Win32FileSystem::SyncDirectory(DirectoryHandle dir) {
+  return EntryPath(dir, ".").empty() ? EBADF : 0;
 }
 
 int Win32FileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {
@@ -277,17 +377,6 @@ int Win32FileSystem::Close(FileHandle handle) {
   // The handle is gone whether or not the close succeeds.
   slots_[static_cast<std::size_t>(handle)] = INVALID_HANDLE_VALUE;
   return CloseHandle(h) ? 0 : LastError();
-}
-
-int Win32FileSystem::Rename(const std::string& from, const std::string& to) {
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), flags) ? 0 : LastError();
-}
-
-int Win32FileSystem::SyncDirectory(const std::string&) { return 0; }
-
-int Win32FileSystem::Remove(const std::string& path) {
-  return DeleteFileW(WidePath(path).c_str()) ? 0 : LastError();
 }
 
 }  // namespace platform

@@ -14,11 +14,15 @@
 // whole run on 65,535 users, 100 MB, took 0.16 s under Wine). Windows has no
 // symbolic links that a DOS name would meet (the system follows reparse points
 // itself), so ReadLink always says "not a link", and no permission bits:
-// SetMode sets or clears the read-only attribute.
+// SetMode sets or clears the read-only attribute, and no owners. A held
+// directory is opened without delete sharing, so that it cannot be renamed
+// or removed while a bulletin is written in it; a rename into it also
+// checks that the directory's name still leads to the directory held.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -36,19 +40,26 @@ class Win32FileSystem : public FileSystem {
   int ReadLink(const std::string& path, std::string* target) override;
   int ScanDirectory(const std::string& dir, FunctionRef<bool(std::string_view)> visit) override;
   int OpenRead(const std::string& path, FileHandle* handle) override;
-  int CreateTruncate(const std::string& path, FileHandle* handle) override;
-  int CreateExclusive(const std::string& path, FileHandle* handle) override;
+  int OpenDirectory(const std::string& path, DirectoryHandle* dir) override;
+  int CloseDirectory(DirectoryHandle dir) override;
+  int StatEntry(DirectoryHandle dir, const std::string& name, FileInfo* info) override;
+  int ReadLinkEntry(DirectoryHandle dir, const std::string& name, std::string* target) override;
+  int CreateEntry(DirectoryHandle dir, const std::string& name, std::uint32_t mode,
+                  FileHandle* handle) override;
+  int OpenEntryForWriting(DirectoryHandle dir, const std::string& name,
+                          FileHandle* handle) override;
+  int RenameEntry(DirectoryHandle dir, const std::string& from, const std::string& to) override;
+  int RemoveEntry(DirectoryHandle dir, const std::string& name) override;
+  int SyncDirectory(DirectoryHandle dir) override;
   int Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) override;
   int ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
              std::size_t* got) override;
   int Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) override;
   int StatHandle(FileHandle handle, FileInfo* info) override;
   int SetMode(FileHandle handle, std::uint32_t mode) override;
+  int SetOwner(FileHandle, std::uint32_t, std::uint32_t) override { return 0; }
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int SyncDirectory(const std::string& dir) override;
-  int Remove(const std::string& path) override;
 
  private:
   int Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
@@ -56,8 +67,17 @@ class Win32FileSystem : public FileSystem {
   // The Win32 handle behind a FileHandle, or INVALID_HANDLE_VALUE.
   HANDLE Lookup(FileHandle handle) const;
 
+  // The path of an entry of a held directory, or "" for a handle not held.
+  std::string EntryPath(DirectoryHandle dir, const std::string& name) const;
+
   // FileHandle n is slot n; a closed slot holds INVALID_HANDLE_VALUE.
   std::vector<HANDLE> slots_;
+  struct HeldDirectory {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::string path;  // as opened; "" the current directory
+  };
+  // DirectoryHandle n is directories_[n].
+  std::vector<HeldDirectory> directories_;
 };
 
 }  // namespace platform
