@@ -30,28 +30,28 @@ enum class BulletinKind {
 // Why a run would not write the bulletin, known without writing it.
 enum class Obstacle {
   kNone,
-  kNoPath,           // the name leads to no directory (a missing one, a dangling link)
-  kLookupFailed,     // the name or a file of the run could not be looked up
-  kRunFile,          // a file of the run (board file, RunConfig, the program)
-  kDirectory,        // the name is a directory
-  kSocket,           // a UNIX socket, which cannot be opened for writing
-  kReadOnly,         // a read-only bulletin, protected as under DOS
-  kUnchangeable,     // an immutable or append-only bulletin
-  kNoNewFiles,       // a directory of /proc or /sys
-  kReadOnlyMount,    // a directory on a read-only file system
-  kLockedDirectory,  // an append-only or immutable directory
-  kRemovedDirectory, // a directory removed (a deleted working directory)
-  kNotWritable,      // a directory this process may not write in
+  kNoPath,            // the name leads to no directory (a missing one, a dangling link)
+  kLookupFailed,      // the name or a file of the run could not be looked up
+  kRunFile,           // a file of the run (board file, RunConfig, the program)
+  kDirectory,         // the name is a directory
+  kSocket,            // a UNIX socket, which cannot be opened for writing
+  kReadOnly,          // a read-only bulletin, protected as under DOS
+  kUnchangeable,      // an immutable or append-only bulletin
+  kNoNewFiles,        // a directory of /proc or /sys
+  kReadOnlyMount,     // a directory on a read-only file system
+  kLockedDirectory,   // an append-only or immutable directory
+  kRemovedDirectory,  // a directory removed (a deleted working directory)
+  kNotWritable,       // a directory this process may not write in
 };
 
 struct BulletinPlan {
-  std::string directory;  // host path of the directory held ("" the current one)
-  std::string name;       // the bulletin's entry there
+  std::string directory;    // host path of the directory held ("" the current one)
+  std::string name;         // the bulletin's entry there
   std::string target_path;  // directory + name: the file that ends up holding it
   BulletinKind kind = BulletinKind::kUnresolved;
   platform::FileInfo existing;  // the file there now, unless kNew or kUnresolved
   Obstacle obstacle = Obstacle::kNone;
-  std::uint8_t failure = 0;  // the failure number a run stops with, 0 for none
+  std::uint8_t failure = 0;                 // the failure number a run stops with, 0 for none
   const ProtectedFile* run_file = nullptr;  // with kRunFile
 };
 

@@ -40,8 +40,8 @@ int LookUp(std::string path, ProtectedFile* file) {
     int error = platform::Files().Stat(directory.empty() ? "." : directory, &directory_info);
     if (Absent(error)) return 0;
     if (error != 0) return error;
-    file->entries.push_back({directory_info.device, directory_info.inode,
-                             path.substr(directory.size())});
+    file->entries.push_back(
+        {directory_info.device, directory_info.inode, path.substr(directory.size())});
     std::string target;
     error = platform::Files().ReadLink(path, &target);
     if (error == 0) {
@@ -107,8 +107,8 @@ const ProtectedFile* ProtectedFiles::Find(const platform::FileInfo& directory,
       return &file;
     }
     for (const ProtectedFile::Entry& entry : file.entries) {
-      if (entry.directory_device == directory.device &&
-          entry.directory_inode == directory.inode && SameName(entry.name, name)) {
+      if (entry.directory_device == directory.device && entry.directory_inode == directory.inode &&
+          SameName(entry.name, name)) {
         return &file;
       }
     }

@@ -30,8 +30,9 @@ class Process {
   // or the errno value of the failure.
   virtual int ReadStdin(void* buffer, std::size_t n, std::size_t* got) = 0;
   // Arranges for a keyboard break (SIGINT) and a request to terminate
-  // (SIGTERM, SIGHUP, SIGQUIT) to set the break flag instead of killing the
-  // process, ending any file operation that waits; for a closed pipe or a
+  // (SIGTERM, SIGHUP, SIGQUIT and every other signal whose default is to end
+  // the process, but a fault of its own) to set the break flag instead of
+  // killing the process, ending any file operation that waits; for a closed pipe or a
   // file-size limit to fail the write; and for a suspend (Ctrl-Z) to hand
   // the terminal back first.
   virtual void InstallBreakHandler() = 0;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,17 @@ void ExpectEndedBy(const RunResult& result, int signal_number) {
   EXPECT_EQ(result.out.find("Created:"), std::string::npos) << result.out;
 }
 
+// Every signal whose default is to end the process, but the program's own
+// faults: each is a request to terminate.
+const std::vector<int> kEndingSignals = {SIGTERM,   SIGHUP,    SIGQUIT,  SIGUSR1,      SIGUSR2,
+                                         SIGALRM,   SIGVTALRM, SIGPROF,  SIGIO,        SIGPWR,
+                                         SIGSTKFLT, SIGXCPU,   SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+
 TEST(SignalsTest, InTheMiddleOfABulletin) {
   const std::string slow = SlowTemplate();
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+  std::vector<int> signals = kEndingSignals;
+  signals.push_back(SIGINT);
+  for (int signal_number : signals) {
     SCOPED_TRACE(strsignal(signal_number));
     Workspace workspace;
     workspace.Write("TEMPLATES/POST.TPL", slow);
@@ -81,6 +90,40 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
     EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
     EXPECT_FALSE(workspace.Exists("BULLETIN/CALL.TXT"));
   }
+}
+
+// A second signal during the first one's way out waits for it: strace
+// holds the run at the removal of the temporary file, the others come
+// there, and the run still ends whole (transcript written), by the first.
+TEST(SignalsTest, ASecondSignalWaitsForTheWayOutOfTheFirst) {
+  Workspace workspace;
+  workspace.Write("TEMPLATES/POST.TPL", SlowTemplate());
+  workspace.TakeSnapshot();
+  const HeldRun held(workspace, "unlinkat", 1);
+  bool first = false;
+  bool second = false;
+  const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t strace) {
+    if (!first && WritingBulletin(workspace)) {
+      // tnbul is strace's one child.
+      std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) +
+                             "/children");
+      pid_t tnbul = 0;
+      if (children >> tnbul) kill(tnbul, SIGTERM);
+      first = tnbul != 0;
+    }
+    const pid_t stopped = first && !second ? held.Stopped() : 0;
+    if (stopped != 0) {
+      kill(stopped, SIGUSR1);
+      kill(stopped, SIGTERM);
+      kill(stopped, SIGCONT);
+      second = true;
+    }
+  });
+  ASSERT_TRUE(second) << held.Log() << result.out;
+  ExpectEndedBy(result, SIGTERM);
+  EXPECT_NE(result.out.find("TNBUL"), std::string::npos) << "no transcript: " << result.out;
+  workspace.ExpectNothingLost();
+  EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
 }
 
 // Makes POST.TXT a FIFO and its template about 1 MB of one character, far

@@ -41,15 +41,30 @@ void DieBy(int signal_number) {
 void OnInterrupt(int) { break_flag = 1; }
 
 // The run ends through its usual way out (temporary file removed, terminal
-// handed back) and then dies by the signal. A second one while that is
-// under way ends the process at once.
+// handed back) and then dies by the signal. Another one while that is under
+// way changes nothing: the way out is finished first.
 void OnTerminate(int signal_number) {
-  if (termination_signal != 0) {
-    WriteHandBack();
-    DieBy(signal_number);
-  }
-  termination_signal = signal_number;
+  if (termination_signal == 0) termination_signal = signal_number;
   break_flag = 1;
+}
+
+// Every signal whose default ends the process, but those that report a
+// fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS, SIGABRT), after which it cannot go on to a way out. SIGPIPE and
+// SIGXFSZ are ignored instead, to fail the write.
+void ForEachEndingSignal(void (*apply)(int)) {
+  for (int signal_number :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU}) {
+    apply(signal_number);
+  }
+#ifdef SIGPWR
+  apply(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  apply(SIGSTKFLT);
+#endif
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    apply(signal_number);
 }
 
 void OnSuspend(int) {
@@ -129,7 +144,7 @@ int PosixProcess::ReadStdin(void* buffer, std::size_t n, std::size_t* got) {
 
 void PosixProcess::InstallBreakHandler() {
   Handle(SIGINT, OnInterrupt, false);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) Handle(signal_number, OnTerminate, false);
+  ForEachEndingSignal([](int signal_number) { Handle(signal_number, OnTerminate, false); });
   Handle(SIGTSTP, OnSuspend, true);
   Handle(SIGCONT, OnContinue, true);
   // A reader that goes away (tnbul | head, a FIFO bulletin) must give a

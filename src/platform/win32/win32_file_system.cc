@@ -191,8 +191,8 @@ HANDLE OpenDirectoryHandle(const std::wstring& path, DWORD share) {
 int Win32FileSystem::OpenDirectory(const std::string& path, DirectoryHandle* dir) {
   if (StopRequestArrived()) return EINTR;
   // No FILE_SHARE_DELETE: while it is held, nobody renames or removes it.
-  HANDLE h = OpenDirectoryHandle(WidePath(path.empty() ? "." : path),
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE);
+  HANDLE h =
+      OpenDirectoryHandle(WidePath(path.empty() ? "." : path), FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   for (std::size_t i = 0; i < directories_.size(); ++i) {
     if (directories_[i].handle == INVALID_HANDLE_VALUE) {
