@@ -7,6 +7,7 @@
 #include "bulletin/bulletin_file.h"
 #include "bulletin/expand.h"
 #include "bulletin/protected_files.h"
+#include "console/console.h"
 #include "console/pipe_writer.h"
 #include "failure/failure.h"
 #include "platform/host.h"
@@ -59,6 +60,8 @@ void AbandonPendingBulletin() {
   pending_bulletin->Abandon();
   // A directory that lets files be made but never removed (append-only).
   if (!pending_bulletin->LeftBehind().empty()) {
+    // On a line of its own: a stop may come in the middle of another message.
+    if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
     console::WritePiped(kErrorPrefix + "Couldn't remove the temporary file " +
                         text::ShortString(pending_bulletin->LeftBehind()) + "\r\n");
   }

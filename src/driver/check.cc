@@ -1,6 +1,7 @@
 #include "driver/check.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "failure/failure.h"
 #include "failure/failure_words.h"
 #include "platform/dos_names.h"
+#include "platform/failure_numbers.h"
 #include "platform/host.h"
 #include "platform/name_reach.h"
 #include "stats/build.h"
@@ -411,6 +413,19 @@ void ShowVerdict(Report* report, int named, int written) {
   report->Show();
 }
 
+// Ends the check with its code, unless the report could not be written
+// (standard output on a full disk): a report that is not there is no
+// answer, and says so as a failed write.
+[[noreturn]] void EndCheck(int code) {
+  console::StopConsole();
+  if (const int error = platform::Proc().StdoutError()) {
+    platform::Proc().WriteStderr(std::string("tnbul: the report could not be written: ") +
+                                 std::strerror(error) + "\n");
+    code = platform::FailureNumberFromErrno(error, platform::FileOperation::kWrite);
+  }
+  failure::EndRun(code);
+}
+
 }  // namespace
 
 void CheckRun(int argc, const char* const* argv) {
@@ -424,7 +439,7 @@ void CheckRun(int argc, const char* const* argv) {
     ReportCondition(InclusionAcs, Conferences{}, &report);
     ReportBoardFiles(from_line2, false, &report);
     ShowVerdict(&report, -1, 0);
-    failure::EndRun(kCheckFoundProblems);
+    EndCheck(kCheckFoundProblems);
   }
   bbsdata::ReadSystemRecord();
   bbsdata::OpenUserFile();
@@ -443,7 +458,7 @@ void CheckRun(int argc, const char* const* argv) {
   report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfigReader.line_ends()))});
   CloseRunFiles();
   ShowVerdict(&report, named, written);
-  failure::EndRun(report.problems() == 0 ? 0 : kCheckFoundProblems);
+  EndCheck(report.problems() == 0 ? 0 : kCheckFoundProblems);
 }
 
 }  // namespace driver

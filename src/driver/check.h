@@ -14,7 +14,9 @@ constexpr int kCheckFoundProblems = 10;
 
 // argv[1] is the RunConfig name (argv[0] stands for the program); the
 // options --since and --json are those of the run (run.h). Ends with
-// exit code 0, kCheckFoundProblems, or as a run ends (FatalError for a bad
+// exit code 0, kCheckFoundProblems, the failure number of a write when the
+// report could not be written (101 for a full disk), or as a run ends
+// (FatalError for a bad
 // command line or a missing RunConfig, StopOnFailure for a failed read).
 [[noreturn]] void CheckRun(int argc, const char* const* argv);
 

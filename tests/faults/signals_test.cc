@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,90 @@ TEST(SignalsTest, ASecondSignalWaitsForTheWayOutOfTheFirst) {
   ASSERT_TRUE(second) << held.Log() << result.out;
   ExpectEndedBy(result, SIGTERM);
   EXPECT_NE(result.out.find("TNBUL"), std::string::npos) << "no transcript: " << result.out;
+  workspace.ExpectNothingLost();
+  EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
+}
+
+// Runs the slow template held at every write; once the bulletin is begun,
+// change() alters the disk under it and SIGTERM follows.
+RunResult TerminateWhileWriting(Workspace& workspace, const std::function<void()>& change) {
+  workspace.Write("TEMPLATES/POST.TPL", SlowTemplate());
+  workspace.TakeSnapshot();
+  const HeldRun held(workspace, "write", 1, "", /*and_after=*/true);
+  bool sent = false;
+  int continued = 0;
+  const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t) {
+    int stops = 0;
+    const pid_t stopped = held.Stops(&stops);
+    if (stops == continued) return;
+    if (!sent && WritingBulletin(workspace)) {
+      change();
+      kill(stopped, SIGTERM);
+      sent = true;
+    }
+    continued = stops;
+    kill(stopped, SIGCONT);
+  });
+  EXPECT_TRUE(sent) << "the bulletin was never begun: " << result.out;
+  return result;
+}
+
+// The temporary file is removed in the directory it was made in, wherever
+// that directory went and whatever took its name.
+TEST(SignalsTest, TheBulletinDirectoryMovedMidWriteKeepsNothingBehind) {
+  struct Case {
+    const char* what;
+    std::function<void(const Workspace&)> after_move;  // what takes the name BULLETIN
+  };
+  const std::vector<Case> cases = {
+      {"renamed away", [](const Workspace&) {}},
+      {"renamed and made anew",
+       [](const Workspace& w) { ASSERT_EQ(mkdir(w.Path("BULLETIN").c_str(), 0755), 0); }},
+      {"replaced by a link",
+       [](const Workspace& w) {
+         ASSERT_EQ(mkdir(w.Path("OTHER").c_str(), 0755), 0);
+         ASSERT_EQ(symlink("OTHER", w.Path("BULLETIN").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace workspace;
+    const RunResult result = TerminateWhileWriting(workspace, [&] {
+      ASSERT_EQ(rename(workspace.Path("BULLETIN").c_str(), workspace.Path("MOVED").c_str()), 0);
+      c.after_move(workspace);
+    });
+    ExpectEndedBy(result, SIGTERM);
+    workspace.ExpectNothingLost();
+    EXPECT_EQ(workspace.Read("MOVED/POST.TXT"), kPreviousPost);
+    EXPECT_FALSE(workspace.Exists("BULLETIN/POST.TXT"));
+  }
+}
+
+// A directory made append-only mid-write: the temporary file can be
+// neither renamed nor removed, and the run says which file it leaves.
+TEST(SignalsTest, AnAppendOnlyDirectoryNamesTheFileLeft) {
+  if (geteuid() != 0) GTEST_SKIP() << "chattr +a takes root";
+  Workspace workspace;
+  const std::string bulletins = workspace.Path("BULLETIN");
+  if (system(("chattr +a " + bulletins + " 2>/dev/null && chattr -a " + bulletins).c_str()) != 0) {
+    GTEST_SKIP() << "the file system of " << bulletins << " has no append-only attribute";
+  }
+  const RunResult result = TerminateWhileWriting(
+      workspace, [&] { ASSERT_EQ(system(("chattr +a " + bulletins).c_str()), 0); });
+  ASSERT_EQ(system(("chattr -a " + bulletins).c_str()), 0);
+  ExpectEndedBy(result, SIGTERM);
+  std::string left;
+  for (const auto& entry : std::filesystem::directory_iterator(bulletins)) {
+    if (entry.path().filename().string().rfind(".POST.TXT.tnbul-", 0) == 0) left = entry.path();
+  }
+  ASSERT_NE(left, "") << "no temporary file was left: " << result.out;
+  std::string shown = result.out;
+  std::erase(shown, '\n');  // the message is wrapped at 80 columns
+  // By the path the run used, relative to its working directory.
+  const std::string named = "BULLETIN/" + std::filesystem::path(left).filename().string();
+  EXPECT_NE(shown.find("ERROR   - Couldn't remove the temporary file " + named), std::string::npos)
+      << result.out;
+  std::filesystem::remove(left);
   workspace.ExpectNothingLost();
   EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
 }

@@ -71,6 +71,8 @@ TEST_F(Win32FileSystemTest, FailuresAreTheSystemsDosNumbers) {
   Put("LOCKED.TXT", "kept");
   ASSERT_EQ(SetFileAttributesW(WidePath("LOCKED.TXT").c_str(), FILE_ATTRIBUTE_READONLY), TRUE);
   FileHandle h = -1;
+  DirectoryHandle held = -1;
+  ASSERT_EQ(files.OpenDirectory(dir, &held), 0);
   struct Case {
     const char* what;
     int error;
@@ -80,13 +82,18 @@ TEST_F(Win32FileSystemTest, FailuresAreTheSystemsDosNumbers) {
       {"missing directory", files.OpenRead(Path("NODIR\\FILE.DAT"), &h), 3},
       {"a file taken for a directory", files.OpenRead(Path("FILE.DAT\\X"), &h), 3},
       {"a directory opened as a file", files.OpenRead(Path("SUB"), &h), 5},
-      {"a read-only file created over", files.CreateTruncate(Path("LOCKED.TXT"), &h), 5},
+      {"a missing directory held", files.OpenDirectory(Path("NODIR"), &h), 2},
       {"a missing file looked at", files.Stat(Path("NONE.DAT"), nullptr), 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Number(c.error), c.expected) << c.what;
   }
+  // A disk file is never written in place, read-only or not.
+  EXPECT_EQ(files.OpenEntryForWriting(held, "LOCKED.TXT", &h), EEXIST);
+  EXPECT_EQ(files.OpenEntryForWriting(held, "FILE.DAT", &h), EEXIST);
+  EXPECT_EQ(files.CloseDirectory(held), 0);
   EXPECT_EQ(Get("LOCKED.TXT"), "kept");
+  EXPECT_EQ(Get("FILE.DAT"), "x");
   // A name the system cannot hold (wildcards taken as written) names no
   // file, as on Linux: 2 at the end of the name, 3 on the way.
   EXPECT_EQ(DosOpenRead(Path("FI?E.DAT"), &h), 2);
@@ -173,29 +180,53 @@ TEST_F(Win32FileSystemTest, IdentityAndAttributes) {
   ASSERT_EQ(files.Stat(dir, &directory), 0);
   EXPECT_EQ(directory.kind, FileKind::kDirectory);
 
+  DirectoryHandle held = -1;
+  ASSERT_EQ(files.OpenDirectory(dir, &held), 0);
   FileHandle h = -1;
-  ASSERT_EQ(files.CreateExclusive(Path("NEW.TXT"), &h), 0);
+  ASSERT_EQ(files.CreateEntry(held, "NEW.TXT", 0644, &h), 0);
   EXPECT_EQ(files.SetMode(h, 0444), 0);
   EXPECT_EQ(files.Close(h), 0);
   FileInfo made;
-  ASSERT_EQ(files.Stat(Path("NEW.TXT"), &made), 0);
+  ASSERT_EQ(files.StatEntry(held, "NEW.TXT", &made), 0);
   EXPECT_TRUE(made.read_only);
   EXPECT_EQ(made.mode, 0444u);
-  EXPECT_EQ(files.CreateExclusive(Path("NEW.TXT"), &h), EEXIST);
+  EXPECT_EQ(files.CreateEntry(held, "NEW.TXT", 0644, &h), EEXIST);
+  EXPECT_EQ(files.CloseDirectory(held), 0);
 }
 
 TEST_F(Win32FileSystemTest, RenameReplacesTheOldFileWhole) {
   Put("BULL.TXT", "old");
+  DirectoryHandle held = -1;
+  ASSERT_EQ(files.OpenDirectory(dir, &held), 0);
   FileHandle h = -1;
-  ASSERT_EQ(files.CreateExclusive(Path(".BULL.TXT.tmp"), &h), 0);
+  ASSERT_EQ(files.CreateEntry(held, ".BULL.TXT.tmp", 0644, &h), 0);
   std::size_t put = 0;
   ASSERT_EQ(files.Write(h, "new bulletin\r\n", 14, &put), 0);
   EXPECT_EQ(put, 14u);
   EXPECT_EQ(files.Sync(h), 0);
   EXPECT_EQ(files.Close(h), 0);
-  ASSERT_EQ(files.Rename(Path(".BULL.TXT.tmp"), Path("BULL.TXT")), 0);
+  ASSERT_EQ(files.RenameEntry(held, ".BULL.TXT.tmp", "BULL.TXT"), 0);
+  EXPECT_EQ(files.SyncDirectory(held), 0);
   EXPECT_EQ(Get("BULL.TXT"), "new bulletin\r\n");
-  EXPECT_EQ(Number(files.Remove(Path(".BULL.TXT.tmp"))), 2);
+  EXPECT_EQ(Number(files.RemoveEntry(held, ".BULL.TXT.tmp")), 2);
+  EXPECT_EQ(files.CloseDirectory(held), 0);
+}
+
+// While a bulletin is written in it, its directory keeps its name: nobody
+// renames it away (so the move by name lands where it was decided).
+TEST_F(Win32FileSystemTest, AHeldDirectoryCannotBeRenamedAway) {
+  ASSERT_EQ(CreateDirectoryW(WidePath("SUB").c_str(), nullptr), TRUE);
+  DirectoryHandle held = -1;
+  ASSERT_EQ(files.OpenDirectory(Path("SUB"), &held), 0);
+  EXPECT_EQ(MoveFileExW(WidePath("SUB").c_str(), WidePath("MOVED").c_str(), 0), FALSE);
+  FileHandle h = -1;
+  ASSERT_EQ(files.CreateEntry(held, "T.TMP", 0644, &h), 0);
+  EXPECT_EQ(files.Close(h), 0);
+  ASSERT_EQ(files.RenameEntry(held, "T.TMP", "BULL.TXT"), 0);
+  EXPECT_EQ(Get("SUB\\BULL.TXT"), "");
+  EXPECT_EQ(files.RemoveEntry(held, "BULL.TXT"), 0);
+  EXPECT_EQ(files.CloseDirectory(held), 0);
+  EXPECT_EQ(MoveFileExW(WidePath("SUB").c_str(), WidePath("MOVED").c_str(), 0), TRUE);
 }
 
 TEST_F(Win32FileSystemTest, DirectorySearchFindsOrdinaryFilesOnly) {

@@ -248,7 +248,15 @@ int Win32FileSystem::OpenEntryForWriting(DirectoryHandle dir, const std::string&
                                          FileHandle* handle) {
   const std::string path = EntryPath(dir, name);
   if (path.empty()) return EBADF;
-  return Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, handle);
+  FileHandle opened = -1;
+  if (int error = Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, &opened)) return error;
+  // Only a device is written in place, never a disk file put there meanwhile.
+  if (GetFileType(Lookup(opened)) == FILE_TYPE_DISK) {
+    Close(opened);
+    return EEXIST;
+  }
+  *handle = opened;
+  return 0;
 }
 
 int Win32FileSystem::RenameEntry(DirectoryHandle dir, const std::string& from,
