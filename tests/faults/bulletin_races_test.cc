@@ -141,6 +141,9 @@ TEST(BulletinRacesTest, TheBoardReplacesUsersDatBetweenTwoBulletins) {
 
 // The program named as a bulletin is refused, not turned into a text file.
 TEST(BulletinRacesTest, TheProgramItselfIsNoBulletin) {
+  if (TNBUL_UNDER_EMULATOR) {
+    GTEST_SKIP() << "under an emulator the program started is a wrapper, not the program itself";
+  }
   Workspace workspace;
   const std::string program = workspace.Path("TNBUL");
   fs::copy_file(TNBUL_BINARY, program);

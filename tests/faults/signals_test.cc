@@ -62,6 +62,9 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
   const std::string slow = SlowTemplate();
   std::vector<int> signals = kEndingSignals;
   signals.push_back(SIGINT);
+  // qemu-user keeps the host's last real-time signal for itself: sent to
+  // the emulator it never reaches the program.
+  if (TNBUL_UNDER_EMULATOR) std::erase(signals, SIGRTMAX);
   for (int signal_number : signals) {
     SCOPED_TRACE(strsignal(signal_number));
     Workspace workspace;
