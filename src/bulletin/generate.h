@@ -34,8 +34,7 @@ void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
                   ProtectedFiles* run_files, failure::Site site);
 // Puts the bulletin in place (BulletinFile::Commit) or stops the run as
 // CreateOrStop does: a file of the run may have come to its place meanwhile.
-void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                  failure::Site site);
+void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, failure::Site site);
 
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces a file of the run (ProtectRunFiles):
