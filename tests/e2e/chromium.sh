@@ -14,8 +14,16 @@ chromium_() {
     --user-data-dir="$profile" --force-color-profile=srgb --hide-scrollbars)
   # The sandbox needs user namespaces that root in a container lacks.
   [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
-  "$chromium_bin" "${flags[@]}" "$@" 2>"$work/chromium.log"
+  # Headless Chromium has been seen to hang once in a loaded run: a bounded
+  # wait, then one more try, so a hang fails the test instead of stalling CI.
+  local attempt status
+  for attempt in 1 2; do
+    timeout -k 5 90 "$chromium_bin" "${flags[@]}" "$@" 2>"$work/chromium.log" && status=0 || status=$?
+    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] && break
+    echo "chromium did not finish in 90 s (try $attempt)" >&2
+  done
   rm -rf "$profile"
+  return "$status"
 }
 
 chromium_shot() {
