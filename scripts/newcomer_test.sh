@@ -2,8 +2,8 @@
 # The suite as a newcomer meets it: a fresh clone of this checkout's commit
 # at a path holding a space and "tnbul-", built and tested with the README's
 # command (scripts/test.sh) with TMPDIR on a tmpfs (its path with a space
-# too) and an environment of a few hundred kilobytes; then the same build's tests once more as an
-# unprivileged user, for whom the root-only cases skip.
+# too) and an environment of a few hundred kilobytes; then the same build's
+# tests once more as an unprivileged user, for whom the root-only cases skip.
 #
 # Usage (as root, which mounting the tmpfs and changing user need):
 #   scripts/newcomer_test.sh [user-id]      (default 65534, nobody)
