@@ -104,8 +104,11 @@ for made in pwned-name pwned-name2.bul pwned-text pwned-tick; do
 done
 
 # A bare program name is run as it is (here one that is not there: the
-# viewer says so and shows the text itself).
-start_view PAGER=no-such-pager-here -- "$work/long.bul"
+# viewer says so and shows the text itself). Searched for in a PATH of
+# directories anyone may search: one that the user may not search (root's
+# own, for a test run as another user) makes the search end "Permission
+# denied".
+start_view PATH=/usr/bin:/bin PAGER=no-such-pager-here -- "$work/long.bul"
 wait_for 10 ended || fail "a missing pager: the viewer did not end"
 screen_wait_taken_in
 [ "$(cat "$work/status")" = 0 ] || fail "a missing pager: exit $(cat "$work/status")"
