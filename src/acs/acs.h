@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "acs/acs_tests.h"
+#include "acs/conditions.h"
 #include "text/short_string.h"
 
 namespace acs {

@@ -42,7 +42,7 @@ std::string NameSuffix(int attempt) {
 
 }  // namespace
 
-std::uint8_t BulletinFile::Create(std::string_view dos_name, ProtectedFiles* never_replace) {
+std::uint8_t BulletinFile::Prepare(std::string_view dos_name, ProtectedFiles* never_replace) {
   // Fields only: a stopped run in a test may have left them for another host.
   open_ = false;
   temporary_name_.clear();
@@ -207,10 +207,6 @@ void BulletinFile::Abandon() {
   }
   CloseDirectory();
   used_ = 0;
-}
-
-std::string BulletinFile::TemporaryPath() const {
-  return temporary_name_.empty() ? std::string() : directory_ + temporary_name_;
 }
 
 std::uint8_t BulletinFile::Fail(std::uint8_t number) {

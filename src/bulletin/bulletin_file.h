@@ -46,12 +46,13 @@ class BulletinFile {
   BulletinFile(const BulletinFile&) = delete;
   BulletinFile& operator=(const BulletinFile&) = delete;
 
-  // Resolves the DOS name and decides how the bulletin is written. A device
-  // or FIFO is opened here; anything else waits for the first chunk. A
+  // Resolves the DOS name and decides how the bulletin is written; nothing
+  // is created yet. A device or FIFO is opened here; anything else waits for
+  // the first chunk. A
   // target that is one of never_replace (kept until Commit, which asks
   // again) is refused with failure 5 before anything is opened, or at
   // Commit before the rename; Refused() then names it.
-  std::uint8_t Create(std::string_view dos_name, ProtectedFiles* never_replace);
+  std::uint8_t Prepare(std::string_view dos_name, ProtectedFiles* never_replace);
   const ProtectedFile* Refused() const { return refused_; }
   // Adds the line and "\r\n".
   std::uint8_t WriteLine(const text::ShortString& line);
@@ -66,9 +67,6 @@ class BulletinFile {
   // The host path of a temporary file that Abandon could not remove (an
   // append-only directory), or "".
   const std::string& LeftBehind() const { return left_behind_; }
-
-  // The host path of the temporary file while it exists, else "" (tests).
-  std::string TemporaryPath() const;
 
  private:
   static constexpr std::size_t kChunkSize = 64 * 1024;

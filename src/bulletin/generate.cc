@@ -80,7 +80,7 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   if (template_file.IsOpen()) (void)template_file.Close();
   failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate,
                         template_name.view());
-  CreateOrStop(bulletin, output_name, run_files, kCreateBulletin);
+  PrepareOrStop(bulletin, output_name, run_files, kCreateBulletin);
   pending_bulletin = &bulletin;
   failure::SetExitCleanup(AbandonPendingBulletin);
   for (;;) {
@@ -105,7 +105,7 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 
 namespace {
 
-// A failure of Create or Commit stops the run: a file of the run refused
+// A failure of Prepare or Commit stops the run: a file of the run refused
 // with a line that names it, any other failure as a file failure.
 void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
                      const text::ShortString& output_name, failure::Site site) {
@@ -120,10 +120,10 @@ void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
 
 }  // namespace
 
-void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                  ProtectedFiles* run_files, failure::Site site) {
+void PrepareOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                   ProtectedFiles* run_files, failure::Site site) {
   // A failed create has already cleaned up after itself.
-  StopOnFailureOf(bulletin, bulletin.Create(output_name.view(), run_files), output_name, site);
+  StopOnFailureOf(bulletin, bulletin.Prepare(output_name.view(), run_files), output_name, site);
 }
 
 void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name,

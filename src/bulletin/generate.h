@@ -27,13 +27,13 @@ struct GenerateOutcome {
 // lookup that fails for another reason than absence stops the run.
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files);
 
-// Creates the bulletin (BulletinFile::Create) or stops the run: a file of
+// Creates the bulletin (BulletinFile::Prepare) or stops the run: a file of
 // the run refused with a line that names it, any other failure as a file
 // failure of output_name, at site. run_files are kept until the commit.
-void CreateOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                  ProtectedFiles* run_files, failure::Site site);
+void PrepareOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
+                   ProtectedFiles* run_files, failure::Site site);
 // Puts the bulletin in place (BulletinFile::Commit) or stops the run as
-// CreateOrStop does: a file of the run may have come to its place meanwhile.
+// PrepareOrStop does: a file of the run may have come to its place meanwhile.
 void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, failure::Site site);
 
 // Reads run_config from its current position to its end and writes every

@@ -121,7 +121,7 @@ void WriteJsonFile(const text::ShortString& dos_name, const std::string& documen
   ProtectRunFiles(config_name, &run_files);
   // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
   static BulletinFile file;
-  CreateOrStop(file, dos_name, &run_files, kCreateJson);
+  PrepareOrStop(file, dos_name, &run_files, kCreateJson);
   // Each failed call has already removed the temporary file.
   failure::CheckFailure(file.Write(document), kWriteJson, dos_name.view());
   CommitOrStop(file, dos_name, kCommitJson);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "acs/acs_tests.h"
+#include "acs/conditions.h"
 #include "acs/conference_file.h"
 #include "driver/report.h"
 #include "text/short_string.h"

@@ -90,8 +90,6 @@ void StrictProblem(std::string what, int* problems) {
   ++*problems;
 }
 
-}  // namespace
-
 // Below a "Couldn't find" message: which variable to set when the name's
 // drive letter has no mapping; else nothing.
 text::ShortString DriveHint(const text::ShortString& name) {
@@ -101,6 +99,8 @@ text::ShortString DriveHint(const text::ShortString& name) {
          ": is not mapped; set " + platform::DriveVariable(reach.unmapped_drive) +
          " to its host directory";
 }
+
+}  // namespace
 
 void ResetRun() {
   bulletin::ResetRunState();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "acs/acs.h"
-#include "acs/acs_tests.h"
+#include "acs/conditions.h"
 #include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "fakes/fake_host.h"

@@ -1,4 +1,4 @@
-#include "acs/acs_tests.h"
+#include "acs/conditions.h"
 
 #include <cstddef>
 #include <cstdint>
