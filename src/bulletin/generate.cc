@@ -27,6 +27,21 @@ text::ShortString NormalisePairLine(const text::ShortString& line) {
   return s;
 }
 
+PairLine ReadPairLine(const text::ShortString& line) {
+  PairLine pair;
+  pair.text = NormalisePairLine(line);
+  if (pair.text.empty() || pair.text[0] == ';') return pair;
+  const std::size_t blank = pair.text.view().find(' ');
+  if (blank == std::string_view::npos) {
+    pair.kind = PairLine::Kind::kNoPair;
+    return pair;
+  }
+  pair.kind = PairLine::Kind::kPair;
+  pair.template_name = pair.text.view().substr(0, blank);
+  pair.bulletin_name = pair.text.view().substr(blank + 1);
+  return pair;
+}
+
 namespace {
 
 constexpr failure::Site kReadRunConfig{failure::Subsystem::kBulletins, 1};
@@ -150,22 +165,29 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
   GenerateOutcome outcome;
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
+  int line_number = 2;  // the pair lines start on line 3
   for (;;) {
     bool at_end = false;
     failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig, run_config.name());
     if (at_end) break;
     text::ShortString line;
     failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig, run_config.name());
-    line = NormalisePairLine(line);
-    if (line.empty() || line[0] == ';') continue;
-    const std::size_t blank = line.view().find(' ');
-    if (blank == std::string_view::npos) {
+    ++line_number;
+    const PairLine pair = ReadPairLine(line);
+    if (pair.kind == PairLine::Kind::kIgnored) continue;
+    const std::string where = config_name.str() + " line " + std::to_string(line_number);
+    if (pair.kind == PairLine::Kind::kNoPair) {
+      failure::AddClosingLine(where + " skipped: \"" + pair.text.str() +
+                              "\" names no template and bulletin separated by a blank");
       ++outcome.skipped_pair_lines;
       continue;
     }
-    const text::ShortString template_name = line.view().substr(0, blank);
-    const text::ShortString output_name = line.view().substr(blank + 1);
+    const text::ShortString& template_name = pair.template_name;
+    const text::ShortString& output_name = pair.bulletin_name;
     if (!bbsdata::FileExists(template_name)) {
+      failure::AddClosingLine(where + ": template " + template_name.str() + " not found (" +
+                              failure::HostPlaceText(template_name.view()) + "), so " +
+                              output_name.str() + " was not written");
       ++outcome.missing_templates;
       continue;
     }

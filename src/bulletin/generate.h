@@ -13,6 +13,18 @@ namespace bulletin {
 // case, every run of blanks made one blank.
 text::ShortString NormalisePairLine(const text::ShortString& line);
 
+// A RunConfig line from line 3 on, as a run takes it: blank or a comment,
+// a line that names no template and bulletin separated by a blank (a Tab
+// does not separate them; the run skips it), or a pair.
+struct PairLine {
+  enum class Kind { kIgnored, kNoPair, kPair };
+  Kind kind = Kind::kIgnored;
+  text::ShortString text;  // normalised
+  text::ShortString template_name;
+  text::ShortString bulletin_name;
+};
+PairLine ReadPairLine(const text::ShortString& line);
+
 // What a pass over the pair lines left undone: lines that were neither
 // blank, a comment nor a template and a bulletin separated by a blank, and
 // pairs whose template was not there.

@@ -184,6 +184,10 @@ void RunProgram(int argc, const char* const* argv) {
   const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
   int strict_problems = 0;
+  if (!AnyoneRanked()) {
+    failure::AddClosingLine("No user met the inclusion condition (line 1 of " + ConfigName.str() +
+                            ").");
+  }
   if (strict && !AnyoneRanked()) {
     // An empty or damaged USERS.DAT, or a condition nobody meets: the
     // bulletins of the last good run stay.

@@ -219,17 +219,21 @@ TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) 
     int strict_exit;
     std::string strict_line;       // the line after the transcript
     const char* top_after_strict;  // TOP.TXT after the strict run
+    std::string detail;            // after the transcript without --strict too
   } cases[] = {
-      {"a clean run", "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\n", 0, 0, "", "Anna Karenina\r\n"},
+      {"a clean run", "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\n", 0, 0, "", "Anna Karenina\r\n", ""},
       {"a pair separated by a Tab", "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\ntop.tpl\tcall.txt\r\n",
        0, 10, "--strict: 1 pair line(s) named no template and bulletin separated by a blank",
-       "Anna Karenina\r\n"},
+       "Anna Karenina\r\n",
+       "RUN.CFG line 4 skipped: \"TOP.TPL\tCALL.TXT\" names no template and bulletin separated "
+       "by a blank\n"},
       {"a template that is not there",
        "S20\r\n/srv/bbs\r\nnone.tpl call.txt\r\ntop.tpl top.txt\r\n", 0, 10,
-       "--strict: 1 template(s) not found, their bulletins not written", "Anna Karenina\r\n"},
+       "--strict: 1 template(s) not found, their bulletins not written", "Anna Karenina\r\n",
+       "RUN.CFG line 3: template NONE.TPL not found (NONE.TPL), so CALL.TXT was not written\n"},
       {"nobody ranked", "S200\r\n/srv/bbs\r\ntop.tpl top.txt\r\n", 0, 10,
-       "--strict: no user met the inclusion condition, so no bulletin was replaced",
-       "previous\r\n"},
+       "--strict: no user met the inclusion condition, so no bulletin was replaced", "previous\r\n",
+       "No user met the inclusion condition (line 1 of RUN.CFG).\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,11 +251,15 @@ TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) 
         if (c.strict_line.empty()) {
           EXPECT_EQ(out.find("--strict"), std::string::npos) << out;
         } else {
-          EXPECT_NE(out.find("Done.\n" + c.strict_line + "\n"), std::string::npos) << out;
+          const std::size_t done = out.find("Done.\n");
+          ASSERT_NE(done, std::string::npos) << out;
+          EXPECT_NE(out.find(c.detail + c.strict_line + "\n", done), std::string::npos) << out;
         }
       } else {
         EXPECT_EQ(Run({"run.cfg"}), c.plain_exit);
-        EXPECT_EQ(host.process.stdout_bytes.find("--strict"), std::string::npos);
+        const std::string& out = host.process.stdout_bytes;
+        EXPECT_EQ(out.find("--strict"), std::string::npos);
+        EXPECT_NE(out.find("Done.\n" + c.detail), std::string::npos) << out;
       }
     }
   }
