@@ -96,6 +96,24 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
   }
 }
 
+// A CPU-time limit passed mid-bulletin sends SIGXCPU (the hard limit, two
+// seconds on, would kill): the run ends by it, cleaned up.
+TEST(SignalsTest, ACpuLimitEndsTheRunCleanly) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
+  Workspace workspace;
+  // About three seconds of work: 2,000,000 lines of user codes.
+  std::string text;
+  for (int i = 0; i < 2'000'000; ++i) text += "~PN01~PN01~PN01~PN01~PN01~PN01~PN01~PN01\r\n";
+  workspace.Write("TEMPLATES/POST.TPL", text);
+  text.clear();
+  workspace.TakeSnapshot();
+  const RunResult result =
+      workspace.Run({"RUN.CFG"}, false, {}, "ulimit -c 0 && prlimit --pid $$ --cpu=1:3");
+  ExpectEndedBy(result, SIGXCPU);
+  workspace.ExpectNothingLost();
+  EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
+}
+
 // A second signal during the first one's way out waits for it: strace
 // holds the run at the removal of the temporary file, the others come
 // there, and the run still ends whole (transcript written), by the first.
@@ -290,7 +308,7 @@ void MakeBusy(Workspace& workspace) {
 }
 
 TEST(SignalsTest, TerminateOnATerminalHandsItBack) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN}) {
     SCOPED_TRACE(strsignal(signal_number));
     Workspace workspace = BusyBoard();
     MakeBusy(workspace);
