@@ -180,6 +180,39 @@ TEST_F(GenerateBulletinsTest, ReplacesAnExistingBulletinByRenaming) {
   EXPECT_EQ(host.files.OpenHandles(), 1);  // the user file only
 }
 
+// The old bulletin's bits without set-ID or sticky, from the creation on
+// (so the umask's narrowing is undone, never widened past them), and its
+// owner where the process may give it.
+TEST_F(GenerateBulletinsTest, TheNewBulletinTakesTheOldOnesModeAndOwnerNeverSetId) {
+  struct Case {
+    const char* what;
+    std::uint32_t old_mode;
+    std::uint32_t process_owner;  // 0: root
+    std::uint32_t mode;
+    std::uint32_t owner;
+  };
+  const Case cases[] = {
+      {"set-ID and sticky, as root", 07775, 0, 0775, 7},
+      {"narrower than the umask leaves", 0664, 0, 0664, 7},
+      {"another owner's, as an ordinary user", 02750, 9, 0750, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddHomeFile("t.txt", "new\r\n");
+    AddHomeFile("OUT.TXT", "old\r\n");
+    host.files.SetFileMode("/home/sysop/OUT.TXT", c.old_mode);
+    host.files.SetFileOwner("/home/sysop/OUT.TXT", 7, 8);
+    host.files.umask = 027;
+    host.files.process_owner = c.process_owner;
+    Generate("t.txt OUT.TXT");
+    EXPECT_EQ(HomeFile("OUT.TXT"), "new\r\n");
+    EXPECT_EQ(host.files.Mode("/home/sysop/OUT.TXT"), c.mode);
+    const auto [owner, group] = host.files.Owner("/home/sysop/OUT.TXT");
+    EXPECT_EQ(owner, c.owner);
+    EXPECT_EQ(group, c.owner == 7 ? 8u : c.owner);
+  }
+}
+
 TEST_F(GenerateBulletinsTest, WritesADeviceInPlace) {
   host.files.AddDevice("/dev/null");
   AddHomeFile("t.txt", "text\r\n");

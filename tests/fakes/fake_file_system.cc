@@ -491,7 +491,10 @@ int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string
   std::string path;
   if (int error = EntryPath(dir, name, &path)) return error;
   if (int error = Create(path, true, handle)) return error;
-  handles_[*handle].node->mode = mode & 0777 & ~umask;
+  Node& made = *handles_[*handle].node;
+  made.mode = mode & 0777 & ~umask;
+  made.owner = process_owner;
+  made.group = process_owner;
   return 0;
 }
 

@@ -112,7 +112,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::string current_directory = "/home/sysop";
   // Taken from the mode of every file CreateEntry makes, as by Linux.
   std::uint32_t umask = 022;
-  // SetOwner to another owner than this fails with EPERM, unless 0 (root).
+  // The owner and group of every file CreateEntry makes; SetOwner to
+  // another owner fails with EPERM, unless this is 0 (root).
   std::uint32_t process_owner = 0;
 
   // --- By path, for tests that set up or look at the disk through handles
