@@ -105,6 +105,11 @@ TEST(CheckOutcomesTest, WhatIsKnowableIsAProblem) {
 // RunConfig and template are named by their full paths.
 TEST(CheckOutcomesTest, ADeletedWorkingDirectoryIsAProblem) {
   Workspace workspace;
+  if (workspace.dir().find(' ') != std::string::npos) {
+    GTEST_SKIP() << "names are read without spaces, as the DOS program read them, and the "
+                    "workspace's full path holds one (TMPDIR="
+                 << testsupport::TempRoot() << ")";
+  }
   std::string upper = workspace.dir();
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   workspace.Write("RUN.CFG", "s10&ca\r\n\r\n" + upper + "/TEMPLATES/POST.TPL POST.TXT\r\n");
