@@ -1,10 +1,12 @@
 #include "driver/check.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "acs/acs.h"
 #include "acs/conference_file.h"
@@ -183,7 +185,121 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
   }
 }
 
-enum class PairOutcome { kWritten, kSkipped, kRunStops };
+// A bulletin the run would have written by now: where the plan put it.
+struct Created {
+  std::string directory;
+  std::string name;
+  int line_number;
+};
+
+// The run followed pair by pair, writing nothing: the bulletins it would
+// have written so far (templates of later pairs), and where it would stop.
+struct Simulation {
+  bulletin::ProtectedFiles run_files;
+  std::vector<Created> created;
+  std::map<std::string, int> bulletins_seen;
+  int named = 0;
+  int written = 0;
+  std::string stop;  // where and why a run stops, in words; empty while it goes on
+};
+
+// The line of the last earlier pair whose bulletin the template names, as
+// FileExists would find it once written (a pattern too); 0 for none.
+int WrittenEarlier(const text::ShortString& template_name, Simulation* run) {
+  const bulletin::BulletinPlan plan =
+      bulletin::PlanBulletin(template_name.view(), &run->run_files, /*held=*/nullptr);
+  if (plan.target_path.empty()) return 0;
+  for (auto it = run->created.rbegin(); it != run->created.rend(); ++it) {
+    if (it->directory == plan.directory && platform::MatchesDosPattern(it->name, plan.name))
+      return it->line_number;
+  }
+  return 0;
+}
+
+// A byte-order mark or UTF-8 sequences in text read as code page 437.
+struct Encoding {
+  bool byte_order_mark = false;
+  bool utf8 = false;
+  void Look(const text::ShortString& line, bool first_line) {
+    const std::string_view s = line.view();
+    if (first_line && s.substr(0, 3) == "\xEF\xBB\xBF") byte_order_mark = true;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto lead = static_cast<std::uint8_t>(s[i]);
+      const std::size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                               : lead >= 0xE0 && lead <= 0xEF ? 2
+                               : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                              : 0;
+      if (more == 0 || i + more >= s.size() + 0) continue;
+      bool continued = true;
+      for (std::size_t k = 1; k <= more; ++k) {
+        continued = continued && (static_cast<std::uint8_t>(s[i + k]) & 0xC0) == 0x80;
+      }
+      if (continued) utf8 = true;
+    }
+  }
+  // One warning for the file, with the command that converts it.
+  void Warn(const std::string& host_path, Report* report, int indent) const {
+    if (!byte_order_mark && !utf8) return;
+    const std::string quoted = "'" + host_path + "'";
+    const std::string converted = "'" + host_path + ".437'";
+    const std::string strip =
+        byte_order_mark ? "sed '1s/^\\xEF\\xBB\\xBF//' " + quoted + " | " : "";
+    report->Warning(
+        {Piped(byte_order_mark ? "it starts with a UTF-8 byte-order mark"
+                               : "it holds UTF-8 (box lines would come out as "
+                                 "\xE2\x94\x80\xE2\x94\x80)"),
+         Piped("; the run reads code page 437. Convert it: "),
+         Literal(strip + "iconv -f UTF-8 -t CP437 " + (byte_order_mark ? "" : quoted + " ") + "> " +
+                 converted + " && mv " + converted + " " + quoted)},
+        indent);
+  }
+};
+
+// The template as the run reads it, line by line: 0, or the failure number
+// and whether it came at the open.
+struct TemplateRead {
+  std::uint8_t failure = 0;
+  bool at_open = false;
+};
+
+TemplateRead ReportTemplate(const text::ShortString& name, Report* report) {
+  std::string host;
+  bool found = false;
+  platform::FindOrdinaryFile(name.view(), &found, &host);
+  text::DosTextReader reader;
+  TemplateRead read{reader.Open(name.view()), true};
+  if (read.failure != 0) return read;
+  read.at_open = false;
+  std::uint32_t lines = 0;
+  Encoding encoding;
+  while (read.failure == 0) {
+    bool at_end = false;
+    read.failure = reader.AtEnd(&at_end);
+    if (read.failure != 0 || at_end) break;
+    text::ShortString line;
+    read.failure = reader.ReadLine(&line);
+    if (read.failure == 0) encoding.Look(line, lines++ == 0);
+  }
+  (void)reader.Close();
+  if (read.failure != 0) return read;
+  report->Add({Piped("    |03template: |07"), Literal(platform::ShownPath(host)),
+               Piped(" |08(" + LineEndsInWords(reader.line_ends()) + ", " + std::to_string(lines) +
+                     (lines == 1 ? " line)" : " lines)"))});
+  encoding.Warn(platform::ShownPath(host), report, 4);
+  return read;
+}
+
+// The run stops at this pair: a problem, and the stop for the verdict.
+void RunStopsAt(int line_number, const std::string& step, std::uint8_t failure, ReportLine what,
+                Simulation* run, Report* report) {
+  what.push_back(Piped("; " + RunStops(failure)));
+  report->Problem(std::move(what), 4);
+  if (!run->stop.empty()) return;
+  char code[4];
+  std::snprintf(code, sizeof code, "%03u", failure);
+  run->stop = "a run stops at line " + std::to_string(line_number) + ", " + step +
+              ", with Runtime error " + code;
+}
 
 // Whether an obstacle is the bulletin's directory's, not the file's.
 bool AboutDirectory(bulletin::Obstacle obstacle) {
@@ -228,153 +344,143 @@ const char* ObstacleInWords(bulletin::Obstacle obstacle) {
   }
 }
 
-// One pair line: the template and the bulletin on the host, and what a run
-// does with it.
-PairOutcome ReportPair(int line_number, const text::ShortString& template_name,
-                       const text::ShortString& output_name, bulletin::ProtectedFiles* run_files,
-                       std::map<std::string, int>* bulletins_seen, Report* report) {
+void ReportPlan(const bulletin::BulletinPlan& plan, Report* report) {
+  std::string state = "a new file";
+  if (plan.kind == bulletin::BulletinKind::kReplacesFile) state = "replaces the file there";
+  if (plan.kind == bulletin::BulletinKind::kDevice) state = "a device, written directly";
+  if (plan.kind == bulletin::BulletinKind::kFifo) state = "a FIFO, written directly";
+  const bool direct =
+      plan.kind == bulletin::BulletinKind::kDevice || plan.kind == bulletin::BulletinKind::kFifo;
+  report->Add({Piped("    |03bulletin: |07"), Literal(platform::ShownPath(plan.target_path)),
+               Piped(" |08(" + state + (direct ? "" : ", directory writable") + ")")});
+  // What these take is known only when the run writes to them.
+  if (plan.kind == bulletin::BulletinKind::kFifo) {
+    report->Warning({Piped("a run writes the bulletin only if something reads the FIFO by "
+                           "then, else it stops with Runtime error 152")},
+                    4);
+  } else if (plan.kind == bulletin::BulletinKind::kDevice) {
+    report->Warning(
+        {Piped("whether the device takes the bulletin (a full one does not) shows only when a "
+               "run writes it")},
+        4);
+  }
+}
+
+// Why the plan's bulletin is not written, in words.
+ReportLine PlanObstacle(const bulletin::BulletinPlan& plan, const text::ShortString& output_name) {
+  if (plan.target_path.empty()) {
+    return {Piped("bulletin: "), Literal(WhereOnHost(output_name.view()))};
+  }
+  if (plan.obstacle == bulletin::Obstacle::kRunFile) {
+    return {Piped("bulletin "), Literal(platform::ShownPath(plan.target_path)), Piped(" is "),
+            Literal(plan.run_file->name.str()),
+            Piped(", a file of the run; a run refuses to replace it")};
+  }
+  const bool directory = AboutDirectory(plan.obstacle);
+  return {Piped(directory ? "bulletin directory " : "bulletin "),
+          Literal(platform::ShownPath(!directory               ? plan.target_path
+                                      : plan.directory.empty() ? std::string(".")
+                                                               : plan.directory)),
+          Piped(std::string(" ") + ObstacleInWords(plan.obstacle))};
+}
+
+// One pair, in the order the run takes it: the template found (on the
+// disk, or written by an earlier pair), opened, the bulletin planned, the
+// template read.
+void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run, Report* report) {
   report->Add({Piped("  |03line " + std::to_string(line_number) + ": |11"),
-               Literal(template_name.str()), Piped(" |03-> |11"), Literal(output_name.str())});
-  bool written = true;
-  if (!bbsdata::FileExists(template_name)) {
-    const platform::NameReach reach = platform::ReachOf(template_name.view());
-    std::string why = WhereOnHost(template_name.view());
-    if (reach.whole)
-      why = reach.host_path + " is no ordinary file (a directory, device or dot-file)";
+               Literal(pair.template_name.str()), Piped(" |03-> |11"),
+               Literal(pair.bulletin_name.str())});
+  ++run->named;
+  const bool stopped_before = !run->stop.empty();
+  if (stopped_before) report->Add({Piped("    |08(a run has stopped before this line)")});
+  const bool on_disk = bbsdata::FileExists(pair.template_name);
+  const int earlier = on_disk ? 0 : WrittenEarlier(pair.template_name, run);
+  if (!on_disk && earlier == 0) {
+    const platform::NameReach reach = platform::ReachOf(pair.template_name.view());
+    std::string why = WhereOnHost(pair.template_name.view());
+    if (reach.whole) {
+      why = platform::ShownPath(reach.host_path) +
+            " is no ordinary file (a directory, device or dot-file)";
+    }
     report->Problem(
         {Piped("template not found, this pair is skipped |08("), Literal(why), Piped(")")}, 4);
-    return PairOutcome::kSkipped;
+    return;
   }
-  std::string template_host;
-  bool found = false;
-  platform::FindOrdinaryFile(template_name.view(), &found, &template_host);
-  text::DosTextReader reader;
-  std::uint8_t failed = reader.Open(template_name.view());
-  std::uint32_t lines = 0;
-  while (failed == 0) {
-    bool at_end = false;
-    failed = reader.AtEnd(&at_end);
-    if (failed != 0 || at_end) break;
-    text::ShortString line;
-    failed = reader.ReadLine(&line);
-    if (failed == 0) ++lines;
-  }
-  if (reader.IsOpen()) reader.Close();
-  if (failed != 0) {
-    report->Problem({Piped("template "), Literal(platform::ShownPath(template_host)),
-                     Piped(": " + RunStops(failed))},
-                    4);
-    return PairOutcome::kRunStops;
-  }
-  report->Add({Piped("    |03template: |07"), Literal(platform::ShownPath(template_host)),
-               Piped(" |08(" + LineEndsInWords(reader.line_ends()) + ", " + std::to_string(lines) +
-                     (lines == 1 ? " line)" : " lines)"))});
-
-  const bulletin::BulletinPlan plan =
-      bulletin::PlanBulletin(output_name.view(), run_files, /*held=*/nullptr);
-  const std::string& bulletin_host = plan.target_path;
-  if (plan.target_path.empty()) {
-    report->Problem({Piped("bulletin: "), Literal(WhereOnHost(output_name.view())),
-                     Piped("; " + RunStops(plan.failure))},
-                    4);
-    return PairOutcome::kRunStops;
-  }
-  if (plan.failure != 0) {
-    if (plan.obstacle == bulletin::Obstacle::kRunFile) {
-      report->Problem({Piped("bulletin "), Literal(platform::ShownPath(bulletin_host)),
-                       Piped(" is "), Literal(plan.run_file->name.str()),
-                       Piped(", a file of the run; a run refuses to replace it with Runtime "
-                             "error 005")},
-                      4);
-    } else {
-      const bool directory = AboutDirectory(plan.obstacle);
-      report->Problem({Piped(directory ? "bulletin directory " : "bulletin "),
-                       Literal(platform::ShownPath(!directory               ? bulletin_host
-                                                   : plan.directory.empty() ? std::string(".")
-                                                                            : plan.directory)),
-                       Piped(std::string(" ") + ObstacleInWords(plan.obstacle) + "; " +
-                             RunStops(plan.failure))},
-                      4);
-    }
-    written = false;
+  TemplateRead read;
+  if (on_disk) {
+    read = ReportTemplate(pair.template_name, report);
   } else {
-    std::string state = "a new file";
-    if (plan.kind == bulletin::BulletinKind::kReplacesFile) state = "replaces the file there";
-    if (plan.kind == bulletin::BulletinKind::kDevice) state = "a device, written directly";
-    if (plan.kind == bulletin::BulletinKind::kFifo) state = "a FIFO, written directly";
-    const bool direct =
-        plan.kind == bulletin::BulletinKind::kDevice || plan.kind == bulletin::BulletinKind::kFifo;
-    report->Add({Piped("    |03bulletin: |07"), Literal(platform::ShownPath(bulletin_host)),
-                 Piped(" |08(" + state + (direct ? "" : ", directory writable") + ")")});
-    // What these take is known only when the run writes to them.
-    if (plan.kind == bulletin::BulletinKind::kFifo) {
-      report->Warning({Piped("a run writes the bulletin only if something reads the FIFO by "
-                             "then, else it stops with Runtime error 152")},
-                      4);
-    } else if (plan.kind == bulletin::BulletinKind::kDevice) {
-      report->Warning(
-          {Piped("whether the device takes the bulletin (a full one does not) shows only when a "
-                 "run writes it")},
-          4);
-    }
+    report->Add({Piped("    |03template: the bulletin of line " + std::to_string(earlier) +
+                       ", written earlier in the run")});
   }
-  const std::string key = text::UpperCase(text::ShortString(bulletin_host)).str() +
-                          (bulletin_host.size() > 255 ? bulletin_host.substr(255) : "");
-  const auto [seen, first_time] = bulletins_seen->emplace(key, line_number);
+  const ReportLine template_named = {Piped("template "), Literal(pair.template_name.str())};
+  if (read.failure != 0 && read.at_open) {
+    RunStopsAt(line_number, "opening the template", read.failure, template_named, run, report);
+    return;
+  }
+  const bulletin::BulletinPlan plan =
+      bulletin::PlanBulletin(pair.bulletin_name.view(), &run->run_files, /*held=*/nullptr);
+  if (plan.failure != 0) {
+    RunStopsAt(line_number, "creating the bulletin", plan.failure,
+               PlanObstacle(plan, pair.bulletin_name), run, report);
+    return;
+  }
+  if (read.failure != 0) {
+    RunStopsAt(line_number, "reading the template", read.failure, template_named, run, report);
+    return;
+  }
+  ReportPlan(plan, report);
+  const std::string key = text::UpperCase(text::ShortString(plan.target_path)).str() +
+                          (plan.target_path.size() > 255 ? plan.target_path.substr(255) : "");
+  const auto [seen, first_time] = run->bulletins_seen.emplace(key, line_number);
   if (!first_time) {
     report->Warning({Piped("line " + std::to_string(seen->second) +
                            " writes the same bulletin; this later one replaces it")},
                     4);
   }
-  return written ? PairOutcome::kWritten : PairOutcome::kRunStops;
+  if (stopped_before) return;
+  ++run->written;
+  run->created.push_back({plan.directory, plan.name, line_number});
 }
 
 // Lines 3 and on, read and cut as GenerateBulletins reads them.
-void ReportPairs(Report* report, int* named, int* written) {
+void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
   report->Heading("Bulletins |08(RunConfig line 3 on)");
-  std::map<std::string, int> bulletins_seen;
-  bulletin::ProtectedFiles run_files;
-  bulletin::ProtectRunFiles(ConfigName, &run_files);
-  bool run_stopped = false;
+  bulletin::ProtectRunFiles(ConfigName, &run->run_files);
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
     failure::CheckFailure(RunConfigReader.AtEnd(&at_end), kReadPairLine, ConfigName.view());
     if (at_end) break;
     text::ShortString line;
     failure::CheckFailure(RunConfigReader.ReadLine(&line), kReadPairLine, ConfigName.view());
-    line = bulletin::NormalisePairLine(line);
-    if (line.empty() || line[0] == ';') continue;
-    const std::size_t blank = line.view().find(' ');
-    if (blank == std::string_view::npos) {
-      report->Warning({Piped("line " + std::to_string(line_number) + ": "), Literal(line.str()),
-                       Piped(" has no bulletin name after it, so it makes no bulletin")},
-                      2);
+    encoding->Look(line, false);
+    const bulletin::PairLine pair = bulletin::ReadPairLine(line);
+    if (pair.kind == bulletin::PairLine::Kind::kIgnored) continue;
+    if (pair.kind == bulletin::PairLine::Kind::kNoPair) {
+      const bool tab = pair.text.view().find('\t') != std::string_view::npos;
+      report->Problem(
+          {Piped("line " + std::to_string(line_number) + ": "), Literal(pair.text.str()),
+           Piped(tab ? " separates its names by a Tab, not a blank, so a run skips it"
+                     : " has no bulletin name after it, so a run skips it")},
+          2);
       continue;
     }
-    ++*named;
-    const PairOutcome outcome =
-        ReportPair(line_number, line.view().substr(0, blank), line.view().substr(blank + 1),
-                   &run_files, &bulletins_seen, report);
-    if (run_stopped) {
-      report->Add({Piped("    |08(a run has stopped before this line)")});
-    } else if (outcome == PairOutcome::kWritten) {
-      ++*written;
-    }
-    if (outcome == PairOutcome::kRunStops) run_stopped = true;
+    ReportPair(line_number, pair, run, report);
   }
-  if (*named == 0) report->Add({Piped("  |03no pair lines: a run writes no bulletin")});
+  if (run->named == 0) report->Add({Piped("  |03no pair lines: a run writes no bulletin")});
   if (JsonFile == "-") {
     report->Add({Piped("  |03--json: the tables go to standard output as JSON")});
   } else if (JsonFile) {
     report->Add({Piped("  |03--json: the tables as JSON to |11"), Literal(*JsonFile),
                  Piped(" |08("), Literal(WhereOnHost(*JsonFile)), Piped(")")});
     // Decided as the run decides where the JSON file goes.
-    const bulletin::BulletinPlan plan = bulletin::PlanBulletin(*JsonFile, &run_files, nullptr);
-    if (plan.run_file != nullptr) {
-      report->Problem({Piped("it is "), Literal(plan.run_file->name.str()),
-                       Piped(", a file of the run; a run refuses to replace it with Runtime "
-                             "error 005")},
-                      4);
+    const bulletin::BulletinPlan plan = bulletin::PlanBulletin(*JsonFile, &run->run_files, nullptr);
+    if (plan.failure != 0) {
+      ReportLine what = PlanObstacle(plan, text::ShortString(*JsonFile));
+      what.push_back(Piped("; " + RunStops(plan.failure)));
+      report->Problem(std::move(what), 4);
+      if (run->stop.empty()) run->stop = "a run stops writing the JSON file";
     }
   }
 }
@@ -395,9 +501,12 @@ Conferences ConferencesOfPass() {
   return conferences;
 }
 
-void ShowVerdict(Report* report, int named, int written) {
+// The verdict: exit 0 exactly when a run would end 0 having written every
+// bulletin a pair line names. run is null when a run stops before the pairs.
+void ShowVerdict(const Simulation* run, Report* report) {
   std::string verdict;
-  if (named < 0) {
+  const int named = run == nullptr ? 0 : run->named;
+  if (run == nullptr) {
     verdict = "|12a run stops before it writes any bulletin";
   } else if (report->problems() == 0) {
     verdict = named == 1 ? std::string("|10a run writes the 1 bulletin named")
@@ -405,11 +514,13 @@ void ShowVerdict(Report* report, int named, int written) {
   } else {
     verdict = "|12" + std::to_string(report->problems()) +
               (report->problems() == 1 ? " problem" : " problems") + ": a run writes " +
-              std::to_string(written) + " of the " + std::to_string(named) + " bulletins named";
+              std::to_string(run->written) + " of the " + std::to_string(named) +
+              " bulletins named";
   }
   report->Add({});
   report->Add({Piped("|15Result: " + verdict + "|08 (" + std::to_string(report->warnings()) +
                      (report->warnings() == 1 ? " warning)" : " warnings)"))});
+  if (run != nullptr && !run->stop.empty()) report->Add({Piped("  |12" + run->stop)});
   report->Show();
 }
 
@@ -438,7 +549,7 @@ void CheckRun(int argc, const char* const* argv) {
     ReportRunConfig(&report);
     ReportCondition(InclusionAcs, Conferences{}, &report);
     ReportBoardFiles(from_line2, false, &report);
-    ShowVerdict(&report, -1, 0);
+    ShowVerdict(nullptr, &report);
     EndCheck(kCheckFoundProblems);
   }
   bbsdata::ReadSystemRecord();
@@ -452,12 +563,14 @@ void CheckRun(int argc, const char* const* argv) {
   ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
   ReportBoardFiles(from_line2, true, &report);
   ReportRanking(counts, &report);
-  int named = 0;
-  int written = 0;
-  ReportPairs(&report, &named, &written);
+  Simulation run;
+  Encoding encoding;
+  encoding.Look(InclusionAcs, true);
+  ReportPairs(&run, &encoding, &report);
   report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfigReader.line_ends()))});
+  encoding.Warn(platform::ShownPath(platform::ReachOf(ConfigName.view()).host_path), &report, 4);
   CloseRunFiles();
-  ShowVerdict(&report, named, written);
+  ShowVerdict(&run, &report);
   EndCheck(report.problems() == 0 ? 0 : kCheckFoundProblems);
 }
 

@@ -49,6 +49,7 @@ void Report::Show() const {
   // Off a terminal (cron mail, a pipe) the lines come after the transcript,
   // whole: a path cut at 80 columns cannot be copied.
   if (!console::OnTerminal()) {
+    failure::AddClosingLine("");
     for (const ReportLine& line : lines_) failure::AddClosingLine(PlainText(line));
     return;
   }

@@ -103,11 +103,46 @@ TEST(CheckModeTest, ReportsAndExitCodes) {
        [](Workspace& w) {
          w.Write("RUN.CFG",
                  "s10\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n"
-                 "TEMPLATES\\CALL.TPL bulletin\\post.txt\r\nTEMPLATES\\CALL.TPL\r\n");
+                 "TEMPLATES\\CALL.TPL bulletin\\post.txt\r\n");
        },
        0,
-       {"    warning: line 3 writes the same bulletin; this later one replaces it\n",
-        "  warning: line 5: TEMPLATES\\CALL.TPL has no bulletin name after it"}},
+       {"    warning: line 3 writes the same bulletin; this later one replaces it\n"}},
+      // A run skips such lines: a problem (it was a warning, exit 0).
+      {"a line that names no bulletin, and one separated by a Tab",
+       [](Workspace& w) {
+         w.Write("RUN.CFG",
+                 "s10\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\r\n"
+                 "TEMPLATES\\CALL.TPL\r\nTEMPLATES\\CALL.TPL\tBULLETIN\\CALL.TXT\r\n");
+       },
+       kCheckFoundProblems,
+       {"  problem: line 4: TEMPLATES\\CALL.TPL has no bulletin name after it, so a run skips "
+        "it\n",
+        "  problem: line 5: TEMPLATES\\CALL.TPL\xE2\x97\x8B"  // the Tab's glyph
+        "BULLETIN\\CALL.TXT separates its names by a Tab, "
+        "not a blank, so a run skips it\n",
+        "Result: 2 problems: a run writes 1 of the 1 bulletins named"}},
+      // The run finds the bulletin of line 3 as the template of line 4.
+      {"a template written by an earlier pair",
+       [](Workspace& w) {
+         w.Write("RUN.CFG",
+                 "s10\r\nBOARD\r\nTEMPLATES\\POST.TPL BULLETIN\\OUT1.TPL\r\n"
+                 "bulletin\\out1.tpl BULLETIN\\CALL.TXT\r\n");
+       },
+       0,
+       {"    template: the bulletin of line 3, written earlier in the run\n",
+        "Result: a run writes all 2 bulletins named"}},
+      {"templates in UTF-8, one with a byte-order mark",
+       [](Workspace& w) {
+         w.Write("TEMPLATES/POST.TPL", "\xE2\x94\x80\xE2\x94\x80 ~PN01\r\n");
+         w.Write("TEMPLATES/CALL.TPL", "\xEF\xBB\xBF~CN01\r\n");
+       },
+       0,
+       {"    warning: it holds UTF-8 (box lines would come out as ",
+        "Convert it: iconv -f UTF-8 -t CP437 'TEMPLATES/POST.TPL' > 'TEMPLATES/POST.TPL.437' && "
+        "mv 'TEMPLATES/POST.TPL.437' 'TEMPLATES/POST.TPL'\n",
+        "    warning: it starts with a UTF-8 byte-order mark; the run reads code page 437. "
+        "Convert it: sed '1s/^\\xEF\\xBB\\xBF//' 'TEMPLATES/CALL.TPL' | iconv -f UTF-8 -t CP437 > "
+        "'TEMPLATES/CALL.TPL.437' && mv 'TEMPLATES/CALL.TPL.437' 'TEMPLATES/CALL.TPL'\n"}},
       {"Linux line ends",
        [](Workspace& w) {
          w.Write("RUN.CFG", "s10\nBOARD\nTEMPLATES\\POST.TPL BULLETIN\\POST.TXT\n");
