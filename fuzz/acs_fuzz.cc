@@ -21,6 +21,7 @@
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
 #include "console/console.h"
+#include "failure/failure.h"
 #include "fakes/fake_host.h"
 #include "fuzz_input.h"
 
@@ -149,7 +150,7 @@ bool CheckCondition(const text::ShortString& condition,
       // Compiled once, it answers the same again, and so does AcsOk.
       if (acs::EvaluateAcs(compiled, subject) != answer) __builtin_trap();
       if (acs::AcsOk(condition) != answer) __builtin_trap();
-    } catch (const fakes::FakeExit&) {
+    } catch (const failure::RunStop&) {
       // A conference file that cannot be read ends the run; so must the reading.
       if (expected) __builtin_trap();
     }

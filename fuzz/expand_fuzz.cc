@@ -12,6 +12,7 @@
 #include "bbsdata/userfile.h"
 #include "bulletin/expand.h"
 #include "console/console.h"
+#include "failure/failure.h"
 #include "fakes/fake_host.h"
 #include "fuzz_input.h"
 #include "stats/rank.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (end == std::string_view::npos) break;
       lines.remove_prefix(end + 1);
     }
-  } catch (const fakes::FakeExit&) {
+  } catch (const failure::RunStop&) {
     // A user record cut short ends the run (failure 100): a valid outcome.
   }
   bbsdata::CloseUserFile();

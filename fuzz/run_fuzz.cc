@@ -76,13 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.process.break_requested = (flags & 32) != 0;
 
   const char* argv[] = {"tnbul", "RUN.CFG"};
-  int code = -1;
-  try {
-    driver::RunProgram(2, argv);
-  } catch (const fakes::FakeExit& exit) {
-    code = exit.code;
-  }
-  // Every run ends through the process exit, never by returning.
+  const int code = driver::RunProgram(2, argv);
   if (code < 0 || code > 255) __builtin_trap();
   if (code >= 2 && code <= 254 && !ReportsFailure(host.process.stdout_bytes, code))
     __builtin_trap();

@@ -25,7 +25,8 @@
 // that cannot be read), usually no temporary file exists yet to be left
 // behind. Every call returns 0 or a failure number; after a failure the
 // temporary file has already been removed again, so the caller only has to
-// stop the run.
+// stop the run. A bulletin destroyed before its Commit is abandoned: a run
+// that stops leaves no temporary file.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ namespace bulletin {
 class BulletinFile {
  public:
   BulletinFile() = default;
+  ~BulletinFile() { Abandon(); }
   BulletinFile(const BulletinFile&) = delete;
   BulletinFile& operator=(const BulletinFile&) = delete;
 

@@ -1,5 +1,7 @@
 #include "bulletin/generate.h"
 
+#include <memory>
+
 #include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
@@ -55,65 +57,54 @@ constexpr failure::Site kLookUpRunFile{failure::Subsystem::kBulletins, 8};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
-// Stops the run over a failure while a bulletin is being written. The
-// temporary file is removed first, so the previous bulletin stays whole and
-// nothing is left behind, also when a keyboard break that failed the file
-// call ends the run as a break (the message's console write takes it).
-[[noreturn]] void StopWritingBulletin(BulletinFile& bulletin, std::uint8_t number,
-                                      failure::Site site, const text::ShortString& name) {
-  bulletin.Abandon();
-  failure::StopOnFileFailure(number, site, name.view());
-}
-
-// The bulletin being written, for the exit cleanup: a failure below the
-// writer (a user record that cannot be read during expansion) or a signal
-// ends the run from there, and its temporary file must not stay behind.
-BulletinFile* pending_bulletin = nullptr;
-
-void AbandonPendingBulletin() {
-  if (pending_bulletin == nullptr) return;
-  pending_bulletin->Abandon();
-  // A directory that lets files be made but never removed (append-only).
-  if (!pending_bulletin->LeftBehind().empty()) {
+// The bulletin being written, abandoned when destroyed before its commit: a
+// run that stops (also from below the writer, a user record that cannot be
+// read during expansion, or a signal) leaves no temporary file, and one that
+// cannot be removed (an append-only directory) is named on the console.
+class PendingBulletin {
+ public:
+  PendingBulletin() : file_(std::make_unique<BulletinFile>()) {}
+  PendingBulletin(const PendingBulletin&) = delete;
+  PendingBulletin& operator=(const PendingBulletin&) = delete;
+  ~PendingBulletin() {
+    file_->Abandon();
+    if (file_->LeftBehind().empty()) return;
     // On a line of its own: a stop may come in the middle of another message.
     if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
     console::WritePiped(kErrorPrefix + "Couldn't remove the temporary file " +
-                        text::ShortString(pending_bulletin->LeftBehind()) + "\r\n");
+                        text::ShortString(file_->LeftBehind()) + "\r\n");
   }
-  pending_bulletin = nullptr;
-}
+  BulletinFile& file() { return *file_; }
+
+ private:
+  // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
+  std::unique_ptr<BulletinFile> file_;
+};
 
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
                    ProtectedFiles* run_files) {
   // One template and one bulletin are open at a time, each with its own
   // fixed buffer of 64 KiB. They are not on the stack: under an address-space
   // limit (ulimit -v) the stack may not grow, and that is a crash, not a
-  // failure that can be reported.
-  static text::DosTextReader template_file;
-  static BulletinFile bulletin;
-  // Left open only by a run that stopped (which in a test goes on).
-  if (template_file.IsOpen()) (void)template_file.Close();
-  failure::CheckFailure(template_file.Open(template_name.view()), kOpenTemplate,
+  // failure that can be reported. A run that stops while they are open
+  // (also from below, a user record that cannot be read during expansion)
+  // closes the template and removes the temporary file as they go.
+  const auto template_file = std::make_unique<text::DosTextReader>();
+  PendingBulletin bulletin;
+  failure::CheckFailure(template_file->Open(template_name.view()), kOpenTemplate,
                         template_name.view());
-  PrepareOrStop(bulletin, output_name, run_files, kCreateBulletin);
-  pending_bulletin = &bulletin;
-  failure::SetExitCleanup(AbandonPendingBulletin);
+  PrepareOrStop(bulletin.file(), output_name, run_files, kCreateBulletin);
   for (;;) {
     bool at_end = false;
-    if (std::uint8_t number = template_file.AtEnd(&at_end))
-      StopWritingBulletin(bulletin, number, kReadTemplate, template_name);
+    failure::CheckFailure(template_file->AtEnd(&at_end), kReadTemplate, template_name.view());
     if (at_end) break;
     text::ShortString line;
-    if (std::uint8_t number = template_file.ReadLine(&line))
-      StopWritingBulletin(bulletin, number, kReadTemplate, template_name);
-    // A failed write has already removed the temporary file.
-    failure::CheckFailure(bulletin.WriteLine(ExpandLine(line)), kWriteBulletin, output_name.view());
+    failure::CheckFailure(template_file->ReadLine(&line), kReadTemplate, template_name.view());
+    failure::CheckFailure(bulletin.file().WriteLine(ExpandLine(line)), kWriteBulletin,
+                          output_name.view());
   }
-  if (std::uint8_t number = template_file.Close())
-    StopWritingBulletin(bulletin, number, kCloseTemplate, template_name);
-  CommitOrStop(bulletin, output_name, kCloseBulletin);
-  failure::SetExitCleanup(nullptr);
-  pending_bulletin = nullptr;
+  failure::CheckFailure(template_file->Close(), kCloseTemplate, template_name.view());
+  CommitOrStop(bulletin.file(), output_name, kCloseBulletin);
 }
 
 }  // namespace
@@ -197,9 +188,6 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
   return outcome;
 }
 
-void ResetRunState() {
-  stats::ResetRunState();
-  pending_bulletin = nullptr;
-}
+void ResetRunState() { stats::ResetRunState(); }
 
 }  // namespace bulletin

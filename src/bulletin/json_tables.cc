@@ -1,6 +1,7 @@
 #include "bulletin/json_tables.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "bbsdata/baseline.h"
@@ -120,11 +121,10 @@ void WriteJsonFile(const text::ShortString& dos_name, const std::string& documen
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
   // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
-  static BulletinFile file;
-  PrepareOrStop(file, dos_name, &run_files, kCreateJson);
-  // Each failed call has already removed the temporary file.
-  failure::CheckFailure(file.Write(document), kWriteJson, dos_name.view());
-  CommitOrStop(file, dos_name, kCommitJson);
+  const auto file = std::make_unique<BulletinFile>();
+  PrepareOrStop(*file, dos_name, &run_files, kCreateJson);
+  failure::CheckFailure(file->Write(document), kWriteJson, dos_name.view());
+  CommitOrStop(*file, dos_name, kCommitJson);
   console::WritePiped("|03Created: |11" + dos_name + "\r\n");
 }
 

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <array>
+#include <exception>
 #include <string>
 
 #include "console/cp437.h"
@@ -77,12 +78,7 @@ void TakeBreak() {
     PutChar('\r');
     PutChar('\n');
   }
-  if (state.break_handler != nullptr) {
-    state.break_handler();
-    return;
-  }
-  StopConsole();
-  platform::Proc().Exit(255);
+  if (state.break_handler != nullptr) state.break_handler();
 }
 
 }  // namespace
@@ -161,7 +157,10 @@ void AfterConsoleWrite() {
 }
 
 void CheckKeyboardBreak() {
-  if (!state.break_taken && platform::Proc().BreakRequested()) TakeBreak();
+  // While a stop unwinds, a break waits: the run is ending already, and the
+  // handler's stop thrown from a destructor would abort the process.
+  if (!state.break_taken && std::uncaught_exceptions() == 0 && platform::Proc().BreakRequested())
+    TakeBreak();
 }
 
 void SetBreakHandler(void (*handler)()) { state.break_handler = handler; }

@@ -50,8 +50,7 @@ Screen& TheScreen();
 
 // Called by the writer after each console write: draws what is due and, when
 // a keyboard break is pending, writes "^C" and a line break and calls the
-// break handler (which ends the run). Without a handler a break stops the
-// console and ends the process with exit code 255.
+// break handler once (the run's stops the run from there).
 void AfterConsoleWrite();
 // The keyboard-break half of AfterConsoleWrite, for long work between writes.
 void CheckKeyboardBreak();

@@ -6,5 +6,5 @@
 int main(int argc, char** argv) {
   platform::UseRealHost();
   driver::ReportOutOfMemoryAsFailure();
-  driver::RunProgram(argc, argv);
+  platform::Proc().Exit(driver::RunProgram(argc, argv));
 }

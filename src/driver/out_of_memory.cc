@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 
+#include "console/console.h"
 #include "failure/failure.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
@@ -17,21 +18,24 @@ constexpr failure::Site kOutOfMemorySite{failure::Subsystem::kDriver, 0x0010};
 constexpr std::size_t kReserveBytes = 256 * 1024;
 char* reserve = nullptr;
 
-// The allocator calls this instead of throwing, so no half-done step can
-// go on past the failure: it never returns.
+// The allocator calls this when it finds no memory: the reserve goes back
+// for the way out, and std::bad_alloc stops the run at its top.
 void OnOutOfMemory() {
   if (reserve != nullptr) {
     delete[] reserve;
     reserve = nullptr;
-    failure::StopOnFailure(platform::kOutOfMemory, kOutOfMemorySite);
+    throw std::bad_alloc();
   }
   // Out of memory again on the way out, or before the reserve was set
   // aside: only the report line, which needs none.
-  platform::Proc().WriteStdout("Runtime error 203 at 0001:0010.\r\n");
+  platform::Proc().WriteStdout(console::OnTerminal() ? "Runtime error 203 at 0001:0010.\r\n"
+                                                     : "Runtime error 203 at 0001:0010.\n");
   platform::Proc().Exit(platform::kOutOfMemory);
 }
 
 }  // namespace
+
+failure::RunStop OutOfMemoryStop() { return {platform::kOutOfMemory, true, kOutOfMemorySite}; }
 
 void ReportOutOfMemoryAsFailure() {
   std::set_new_handler(OnOutOfMemory);

@@ -3,11 +3,16 @@
 // usual cleanup, never an abort.
 #pragma once
 
+#include "failure/failure.h"
+
 namespace driver {
 
 // Installs the handler that the C++ allocator calls when it finds no memory,
 // and sets aside the little memory that reporting the failure needs. Call
 // it first, before anything allocates.
 void ReportOutOfMemoryAsFailure();
+
+// The stop of a run that ran out of memory (std::bad_alloc): failure 203.
+failure::RunStop OutOfMemoryStop();
 
 }  // namespace driver

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "driver/check.h"
 #include "driver/command_line.h"
 #include "driver/json_output.h"
+#include "driver/out_of_memory.h"
 #include "failure/failure.h"
 #include "platform/host.h"
 #include "platform/name_reach.h"
@@ -39,7 +41,8 @@ constexpr failure::Site kCloseRunConfig{failure::Subsystem::kDriver, 4};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
-// Ctrl-C: the console has already written "^C" and a line break.
+// Ctrl-C: the console has already written "^C" and a line break; the run
+// stops from the console write or file call that noticed it.
 void OnKeyboardBreak() { failure::EndRun(255); }
 
 std::string PlaceName(const bbsdata::HomeDirPlace& place) {
@@ -105,7 +108,6 @@ text::ShortString DriveHint(const text::ShortString& name) {
 void ResetRun() {
   bulletin::ResetRunState();
   ResetJsonOutput();
-  failure::SetExitCleanup(nullptr);
   failure::ClearClosingLines();
   BoardSearch = bbsdata::HomeDirSearch();
   ConfigName = text::ShortString();
@@ -153,7 +155,10 @@ void CloseRunFiles() {
   failure::CheckFailure(RunConfigReader.Close(), kCloseRunConfig, ConfigName.view());
 }
 
-void RunProgram(int argc, const char* const* argv) {
+namespace {
+
+// The run up to its end; returns the exit code of a run that ends here.
+int Run(int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
   const bool strict = line.strict;
   SinceFile = line.since;
@@ -213,7 +218,23 @@ void RunProgram(int argc, const char* const* argv) {
   }
   CloseRunFiles();
   console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");
-  failure::EndRun(strict_problems > 0 ? kStrictExitCode : 0);
+  return strict_problems > 0 ? kStrictExitCode : 0;
+}
+
+}  // namespace
+
+int RunProgram(int argc, const char* const* argv) {
+  failure::RunStop stop;
+  try {
+    stop.code = Run(argc, argv);
+  } catch (const failure::RunStop& stopped) {
+    stop = stopped;
+  } catch (const std::bad_alloc&) {
+    stop = OutOfMemoryStop();
+  }
+  // The RunConfig of a run that stopped (nothing to report by then).
+  if (RunConfigReader.IsOpen()) (void)RunConfigReader.Close();
+  return failure::EndOfRun(stop);
 }
 
 }  // namespace driver

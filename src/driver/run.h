@@ -25,8 +25,8 @@ extern std::optional<std::string> JsonFile;
 // The state of a run, from the bottom room up: the board files (SystemRecord,
 // CurrentUser, UserIndex, HomeDir, the open user file and its pass), the
 // conditions (the run's conference answer, the evaluation under way), the
-// statistics (RankTables, the ratios), the bulletins (the one being
-// written), the ways out (the exit cleanup) and the driver's (ConfigName,
+// statistics (RankTables, the ratios), the ways out (the closing lines)
+// and the driver's (ConfigName,
 // InclusionAcs, RunConfigReader). The console starts afresh with StartConsole.
 // ResetRun brings all of it back to the start of a run, for a second run in
 // one process (the tests, the whole-run fuzz target).
@@ -41,8 +41,9 @@ void LoadConfiguration();
 bool ReadRunConfigHead();
 void CloseRunFiles();
 
-// The whole run; the platform host must be set. Never returns: every run
-// ends through EndRun, FatalError or StopOnFailure.
-[[noreturn]] void RunProgram(int argc, const char* const* argv);
+// The whole run; the platform host must be set. Every way a run stops
+// (failure::RunStop, and running out of memory as failure 203) ends here:
+// returns the exit code for the process.
+int RunProgram(int argc, const char* const* argv);
 
 }  // namespace driver

@@ -1,6 +1,5 @@
 #include "failure/failure.h"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +15,6 @@ namespace {
 // The help screen fills rows 1-17; the message starts in row 18.
 constexpr int kRowAboveMessage = 17;
 
-void (*exit_cleanup)() = nullptr;
 std::vector<std::string> closing_lines;
 
 // The line end of everything written after the console stopped.
@@ -28,14 +26,8 @@ void StopConsoleAndClose() {
   if (!console::OnTerminal()) {
     for (const std::string& line : closing_lines) out += line + "\n";
   }
-  closing_lines.clear();  // written once, whichever way out comes second
+  closing_lines.clear();
   if (!out.empty()) platform::Proc().WriteStdout(out);
-}
-
-void RunExitCleanup() {
-  void (*cleanup)() = exit_cleanup;
-  exit_cleanup = nullptr;  // a failure inside the cleanup must not loop
-  if (cleanup != nullptr) cleanup();
 }
 
 void AppendHex4(std::uint16_t value, std::string* out) {
@@ -55,8 +47,6 @@ void FatalError(const text::ShortString& message) {
   EndRun(1);
 }
 
-void SetExitCleanup(void (*cleanup)()) { exit_cleanup = cleanup; }
-
 void AddClosingLine(std::string line) { closing_lines.push_back(std::move(line)); }
 
 void ClearClosingLines() { closing_lines.clear(); }
@@ -66,28 +56,26 @@ void StopOnFailure(std::uint8_t number, Site site) {
   // was waiting (or about to start) with a failure: the run ends as the
   // break does, not with a runtime error.
   console::CheckKeyboardBreak();
-  RunExitCleanup();
+  throw RunStop{number, true, site};
+}
+
+void EndRun(int code) { throw RunStop{code, false, {}}; }
+
+int EndOfRun(const RunStop& stop) {
   StopConsoleAndClose();
+  if (!stop.failed) return stop.code;
   std::string line = "Runtime error ";
-  line.push_back(static_cast<char>('0' + number / 100));
-  line.push_back(static_cast<char>('0' + number / 10 % 10));
-  line.push_back(static_cast<char>('0' + number % 10));
+  line.push_back(static_cast<char>('0' + stop.code / 100));
+  line.push_back(static_cast<char>('0' + stop.code / 10 % 10));
+  line.push_back(static_cast<char>('0' + stop.code % 10));
   line += " at ";
-  AppendHex4(static_cast<std::uint16_t>(site.subsystem), &line);
+  AppendHex4(static_cast<std::uint16_t>(stop.site.subsystem), &line);
   line.push_back(':');
-  AppendHex4(site.call, &line);
+  AppendHex4(stop.site.call, &line);
   // The transcript off a terminal has LF line ends throughout.
   line += std::string(".") + LineEnd();
   platform::Proc().WriteStdout(line);
-  platform::Proc().Exit(number);
-  std::abort();  // Exit never returns; the compiler cannot see through the seam
-}
-
-void EndRun(int code) {
-  RunExitCleanup();
-  StopConsoleAndClose();
-  platform::Proc().Exit(code);
-  std::abort();
+  return stop.code;
 }
 
 }  // namespace failure

@@ -1,6 +1,7 @@
-// The two early ends of a run, and the one way every run ends. Below the
-// board files, conditions and bulletins (which all stop runs), above the
-// console (which an end hands back).
+// How a run stops: one exception, thrown where the run stops and caught once
+// at the top of the run, which ends it (EndOfRun). Below the board files,
+// conditions and bulletins (which all stop runs), above the console (which
+// an end hands back).
 //
 // A failure site names the call that failed as "SSSS:OOOO" in the report
 // line: SSSS the subsystem, OOOO the number of the call site within it.
@@ -32,12 +33,24 @@ struct Site {
   std::uint16_t call;
 };
 
+// A run stopping before its end, or ending early (--help, a keyboard
+// break): the exit code and, for a failure, where it failed. Whatever the
+// run had to show (help screen, message) is on the console already; what
+// was open is closed by its owner while the stop unwinds.
+struct RunStop {
+  int code = 0;
+  // A failure's report line names its number (the code) and this site.
+  bool failed = false;
+  Site site{};
+};
+
 // Clears the screen, shows the help screen in rows 1-17, writes the message
-// from row 18 and ends the run with exit code 1.
+// from row 18 and stops the run with exit code 1.
 [[noreturn]] void FatalError(const text::ShortString& message);
 
-// Flushes the console, writes "Runtime error NNN at SSSS:OOOO." to standard
-// output and ends the run with the failure number as exit code.
+// Stops the run with the failure number as exit code: its end writes
+// "Runtime error NNN at SSSS:OOOO." after the console. A keyboard break that
+// is pending (it may be what failed the call) stops the run as a break.
 [[noreturn]] void StopOnFailure(std::uint8_t number, Site site);
 
 // Calls StopOnFailure when number is not 0.
@@ -63,13 +76,7 @@ inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_na
   if (number != 0) StopOnFileFailure(number, site, dos_name);
 }
 
-// A step that the early ends (FatalError, StopOnFailure, a keyboard break)
-// run before the process exits, such as removing a half-written temporary
-// file that a failure deep below its writer left behind. One at a time;
-// nullptr removes it. The step runs at most once.
-void SetExitCleanup(void (*cleanup)());
-
-// Whole lines that every way out writes after the transcript, off a
+// Whole lines that the end of a run writes after the transcript, off a
 // terminal only (cron mail, a pipe, a log), in the order added and never cut
 // at 80 columns: what a run has to say that the 80x25 screen has no room
 // for. On a terminal the screen stays as it is. A runtime error's report
@@ -78,8 +85,12 @@ void AddClosingLine(std::string line);
 // Forgets the lines added (for a second run in one process).
 void ClearClosingLines();
 
-// Stops the console (final flush, terminal restored or transcript written),
-// writes the closing lines and ends the process with the code.
+// Stops the run here with the exit code, as a normal end (no report line).
 [[noreturn]] void EndRun(int code);
+
+// The end of every run, at its top: stops the console (final flush, terminal
+// restored or transcript written), writes the closing lines and, for a
+// failure, the report line. Returns the exit code for the process.
+int EndOfRun(const RunStop& stop);
 
 }  // namespace failure

@@ -158,6 +158,10 @@ std::uint8_t DosTextReader::AtEnd(bool* at_end) {
   return failure;
 }
 
+DosTextReader::~DosTextReader() {
+  if (open_) (void)Close();
+}
+
 std::uint8_t DosTextReader::Close() {
   if (!open_) return platform::kFileNotOpen;
   open_ = false;

@@ -22,6 +22,8 @@ struct LineEndCounts {
 class DosTextReader {
  public:
   DosTextReader() = default;
+  // Closes a file left open by a run that stopped (nothing to report then).
+  ~DosTextReader();
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
 

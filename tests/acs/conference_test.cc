@@ -11,7 +11,9 @@
 #include "acs/conference_file.h"
 #include "acs_fixture.h"
 #include "console/console.h"
+#include "failure/failure.h"
 #include "platform/host.h"
+#include "support/run_stop.h"
 
 namespace acs {
 namespace {
@@ -28,10 +30,7 @@ class ConferenceTest : public AcsFixture {
   // Evaluates and expects the run to stop; returns its report line.
   std::string StopLine(const char* acs) {
     console::StartConsole();  // each stop ends a run of its own
-    try {
-      AcsOk(acs);
-    } catch (const fakes::FakeExit& exit) {
-      EXPECT_EQ(exit.code, host.process.exit_code);
+    if (testsupport::StopCodeOf([&] { AcsOk(acs); }) != -1) {
       // The message names the file, then the report line ends the output.
       const std::string& out = host.process.stdout_bytes;
       const std::size_t line = out.rfind("Runtime error ");
@@ -177,13 +176,9 @@ TEST_F(ConferenceTest, EachConferenceIsEvaluatedOncePerEvaluation) {
 
 TEST_F(ConferenceTest, AKeyboardBreakIsNoticedWithinAnEvaluation) {
   WriteConferences({{'A', "CB"}, {'B', "S10"}});
+  console::SetBreakHandler([] { failure::EndRun(255); });  // as the run's
   host.process.break_requested = true;
-  try {
-    AcsOk("CA");
-    ADD_FAILURE() << "the break was not noticed";
-  } catch (const fakes::FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-  }
+  EXPECT_EQ(testsupport::StopCodeOf([] { AcsOk("CA"); }), 255) << "the break was not noticed";
   // Nothing is left marked in progress for the next evaluation.
   host.process.break_requested = false;
   EXPECT_TRUE(AcsOk("CA"));
@@ -269,7 +264,6 @@ TEST_F(ConferenceTest, FailuresStopTheRun) {
 TEST_F(ConferenceTest, AShortFileIsFailure100) {
   host.files.AddFile(kConferencePath, std::string(bbsdata::kConferenceRecordSize - 1, '\0'));
   EXPECT_EQ(StopLine("CA"), "Runtime error 100 at 0003:0102.\n");
-  EXPECT_EQ(host.process.exit_code, 100);
 }
 
 TEST_F(ConferenceTest, AReadOnlyFileIsRead) {

@@ -13,6 +13,7 @@
 #include "bbsdata/homedir.h"
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/run_stop.h"
 
 namespace bbsdata {
 namespace {
@@ -37,14 +38,7 @@ class SystemFileTest : public ::testing::Test {
 
   // Runs ReadSystemRecord and returns the exit code of the run it stopped,
   // or -1 when it returned.
-  int ReadAndCatchExit() {
-    try {
-      ReadSystemRecord();
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    return -1;
-  }
+  int ReadAndCatchExit() { return testsupport::StopCodeOf(ReadSystemRecord); }
 
   std::string RecordAsString() const {
     return std::string(reinterpret_cast<const char*>(SystemRecord.data()), SystemRecord.size());
@@ -85,7 +79,6 @@ TEST_F(SystemFileTest, AShortFileStopsTheRunWithFailure100) {
   host.files.AddFile("/bbs/TARNOVEL.DAT", Pattern(9470));
   console::StartConsole();
   EXPECT_EQ(ReadAndCatchExit(), 100);
-  EXPECT_EQ(host.process.exit_code, 100);
   EXPECT_THAT(host.process.stdout_bytes,
               MatchesRegex("\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"
                            "Runtime error 100 at 0002:\\w\\w\\w\\w\\.\n"));
@@ -137,13 +130,7 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
     fakes::FakeHost case_host;
     console::StartConsole();  // each case ends a run of its own
     c.arrange(case_host.files);
-    int code = -1;
-    try {
-      ReadSystemRecord();
-    } catch (const fakes::FakeExit& exit) {
-      code = exit.code;
-    }
-    EXPECT_EQ(code, c.failure);
+    EXPECT_EQ(testsupport::StopCodeOf(ReadSystemRecord), c.failure);
     char expected[160];
     std::snprintf(expected, sizeof expected,
                   "\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"

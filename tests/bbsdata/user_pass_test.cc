@@ -13,6 +13,7 @@
 #include "bbsdata/userfile.h"
 #include "fakes/fake_host.h"
 #include "platform/failure_numbers.h"
+#include "support/run_stop.h"
 
 namespace bbsdata {
 namespace {
@@ -62,14 +63,7 @@ class UserPassTest : public ::testing::Test {
     ASSERT_EQ(host.files.Close(handle), 0);
   }
 
-  static int ExitCodeOf(void (*f)()) {
-    try {
-      f();
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    return -1;
-  }
+  static int ExitCodeOf(void (*f)()) { return testsupport::StopCodeOf(f); }
 
   fakes::FakeHost host;
 };

@@ -13,6 +13,7 @@
 #include "bbsdata/sysfile.h"
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/run_stop.h"
 
 namespace bbsdata {
 namespace {
@@ -50,12 +51,7 @@ class UserFileTest : public ::testing::Test {
   // Runs f and returns the exit code of the run it stopped, or -1.
   template <typename F>
   int ExitCodeOf(F f) {
-    try {
-      f();
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    return -1;
+    return testsupport::StopCodeOf(f);
   }
 
   void AddUsers(const std::string& contents) {

@@ -15,6 +15,7 @@
 #include "support/temp_workspace.h"
 #include "support/test_board.h"
 #include "text/dos_text_reader.h"
+#include "support/run_stop.h"
 
 namespace bulletin {
 namespace {
@@ -68,13 +69,9 @@ class GenerateBulletinsTest : public ::testing::Test {
   // Runs generation and expects it to stop the run; returns the exit code.
   int GenerateExpectingStop(const std::string& pair_lines,
                             const text::ShortString& config_name = "") {
-    try {
-      Generate(pair_lines, config_name);
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the run did not stop";
-    return -1;
+    const int code = testsupport::StopCodeOf([&] { Generate(pair_lines, config_name); });
+    if (code == -1) ADD_FAILURE() << "the run did not stop";
+    return code;
   }
 
   void AddHomeFile(const std::string& name, std::string contents) {

@@ -215,15 +215,15 @@ TEST_F(ConsoleTest, KeyboardBreakAfterAWriteShowsCaretCAndCallsTheHandlerOnce) {
   EXPECT_EQ(breaks_seen, 1);
 }
 
-TEST_F(ConsoleTest, KeyboardBreakWithoutAHandlerEndsWith255AfterTheFinalFlush) {
+struct BreakStop {};
+void StopAtBreak() { throw BreakStop{}; }
+
+TEST_F(ConsoleTest, KeyboardBreakThatStopsTheRunLeavesAFinalFrameDrawnAfresh) {
   Start(true);
+  SetBreakHandler(StopAtBreak);
   host.process.break_requested = true;
-  try {
-    WritePiped("x");
-    FAIL() << "no exit";
-  } catch (const fakes::FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-  }
+  EXPECT_THROW(WritePiped("x"), BreakStop);
+  StopConsole();
   EXPECT_EQ(TheScreen().At(2, 1).character, '^');
   EXPECT_EQ(TheScreen().At(3, 1).character, 'C');
   // The terminal echoed its own "^C" somewhere, so the final frame is drawn

@@ -39,13 +39,7 @@ class RunTest : public ::testing::Test {
   int Run(std::initializer_list<const char*> arguments) {
     std::vector<const char*> argv = {"tnbul"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    try {
-      driver::RunProgram(static_cast<int>(argv.size()), argv.data());
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the run did not end through the process exit";
-    return -1;
+    return driver::RunProgram(static_cast<int>(argv.size()), argv.data());
   }
 
   // Writes the board of a description into a fake directory.

@@ -139,13 +139,7 @@ class SinceTest : public ::testing::Test {
 
   int Run(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "tnbul");
-    try {
-      driver::RunProgram(static_cast<int>(arguments.size()), arguments.data());
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the run did not end through the process exit";
-    return -1;
+    return driver::RunProgram(static_cast<int>(arguments.size()), arguments.data());
   }
 
   std::string ScreenText() const {

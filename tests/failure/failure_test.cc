@@ -10,6 +10,7 @@
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
 #include "fakes/fake_host.h"
+#include "support/run_stop.h"
 
 namespace failure {
 namespace {
@@ -21,14 +22,9 @@ class FailureTest : public ::testing::Test {
   // Runs an ending and gives its exit code.
   template <typename Ending>
   int ExitCodeOf(Ending ending) {
-    try {
-      ending();
-    } catch (const fakes::FakeExit& exit) {
-      EXPECT_EQ(exit.code, host.process.exit_code);
-      return exit.code;
-    }
-    ADD_FAILURE() << "the ending returned";
-    return -1;
+    const int code = testsupport::StopCodeOf(ending);
+    if (code == -1) ADD_FAILURE() << "the ending returned";
+    return code;
   }
 
   static std::string RowText(int row) {
@@ -115,6 +111,7 @@ TEST_F(FailureTest, StopOnFailureReportsNumberAndSiteAndExitsWithTheNumber) {
 // A break makes the file operation that waits fail (EINTR): the run ends as
 // the break does, not with a runtime error.
 TEST_F(FailureTest, AFailureWhileABreakIsPendingIsTheBreak) {
+  console::SetBreakHandler([] { EndRun(255); });  // as the run's
   host.process.break_requested = true;
   EXPECT_EQ(ExitCodeOf([] { StopOnFailure(162, Site{Subsystem::kBulletins, 4}); }), 255);
   EXPECT_EQ(host.process.stdout_bytes.find("Runtime error"), std::string::npos);

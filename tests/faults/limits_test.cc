@@ -324,11 +324,10 @@ enum class MemoryEnd { kNoRoomToStart, kOutOfMemory, kComplete };
     return MemoryEnd::kComplete;
   }
   EXPECT_EQ(result.exit_code, 203) << result.out;
-  const std::size_t line = result.out.rfind("Runtime error 203 at ");
-  EXPECT_NE(line, std::string::npos) << result.out;
-  if (line != std::string::npos) {
-    EXPECT_EQ(result.out.size() - line, 33u) << result.out;
-  }
+  // The report line ends the output on a line of its own, with the
+  // transcript's line end.
+  const std::string report = "Runtime error 203 at 0001:0010.\n";
+  EXPECT_TRUE(result.out == report || result.out.ends_with("\n" + report)) << result.out;
   return MemoryEnd::kOutOfMemory;
 }
 

@@ -82,13 +82,7 @@ class UnreadableFakeTest : public ::testing::Test {
 
   int Run() {
     const char* argv[] = {"tnbul", "RUN.CFG"};
-    try {
-      driver::RunProgram(2, argv);
-    } catch (const fakes::FakeExit& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "the run did not end through the process exit";
-    return -1;
+    return driver::RunProgram(2, argv);
   }
 
   void ExpectNothingLost() {

@@ -16,6 +16,7 @@
 #include "stats/rank.h"
 #include "support/test_board.h"
 #include "text/text.h"
+#include "support/run_stop.h"
 
 namespace stats {
 namespace {
@@ -56,11 +57,8 @@ class BuildStatisticsTest : public ::testing::Test {
 
   // Runs the pass and expects the run to stop (an injected read failure).
   void RunExpectingStop(const text::ShortString& acs) {
-    try {
-      BuildStatistics(acs);
+    if (testsupport::StopCodeOf([&] { BuildStatistics(acs); }) == -1)
       ADD_FAILURE() << "the pass did not stop";
-    } catch (const fakes::FakeExit&) {
-    }
   }
 
   fakes::FakeHost host;
