@@ -12,10 +12,10 @@
 #include "fakes/fake_host.h"
 #include "platform/failure_numbers.h"
 #include "stats/rank.h"
+#include "support/run_stop.h"
 #include "support/temp_workspace.h"
 #include "support/test_board.h"
 #include "text/dos_text_reader.h"
-#include "support/run_stop.h"
 
 namespace bulletin {
 namespace {

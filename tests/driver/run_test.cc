@@ -283,13 +283,7 @@ TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
     host.files.AddFile("/home/sysop/run.cfg", "S200\r\n/srv/bbs\r\n");  // ranks nobody
     std::vector<const char*> argv = {"tnbul"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    int code = -1;
-    try {
-      driver::RunProgram(static_cast<int>(argv.size()), argv.data());
-    } catch (const fakes::FakeExit& exit) {
-      code = exit.code;
-    }
-    EXPECT_EQ(code, c.exit_code);
+    EXPECT_EQ(driver::RunProgram(static_cast<int>(argv.size()), argv.data()), c.exit_code);
     if (c.row18[0] != '\0') {
       EXPECT_EQ(RowText(18), c.row18);
     }

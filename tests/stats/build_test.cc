@@ -14,9 +14,9 @@
 #include "console/help_screen.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
+#include "support/run_stop.h"
 #include "support/test_board.h"
 #include "text/text.h"
-#include "support/run_stop.h"
 
 namespace stats {
 namespace {
