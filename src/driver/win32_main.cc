@@ -17,5 +17,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < argc; ++i) arguments.push_back(platform::DosFromWide(argv[i]));
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   pointers.push_back(nullptr);
-  platform::Proc().Exit(driver::RunProgram(argc, pointers.data()));
+  const int code = driver::RunProgram(argc, pointers.data());
+  platform::Proc().Exit(code);
+  return code;  // not reached: g++ does not carry [[noreturn]] through a virtual call
 }
