@@ -275,7 +275,7 @@ ConditionMeaning MeaningOf(std::string_view condition, const acs::Test& test,
         return {"time of day at least " + std::to_string(test.number) + " minutes after midnight",
                 "a day has 1440 minutes: Y" + arg + " is never met"};
       }
-      char clock[6];
+      char clock[16];  // room for any unsigned pair: Debug builds cannot see number < 1440
       std::snprintf(clock, sizeof clock, "%02u:%02u", test.number / 60, test.number % 60);
       return {"time of day at least " + std::string(clock) + Reduced('Y', written, test.number),
               ""};
