@@ -27,4 +27,11 @@ inline Environment& Env() { return *CurrentHost().environment; }
 inline Process& Proc() { return *CurrentHost().process; }
 inline Clock& Time() { return *CurrentHost().clock; }
 
+// True once the run was asked to stop (a keyboard break, a request to
+// terminate): every file system then fails its opens, reads and writes with
+// EINTR. A host without a process (a file system tested alone) never is.
+inline bool StopRequested() {
+  return CurrentHost().process != nullptr && CurrentHost().process->BreakRequested();
+}
+
 }  // namespace platform

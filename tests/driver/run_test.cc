@@ -149,8 +149,10 @@ TEST_F(RunTest, KeyboardBreakEndsWith255AfterTheNextConsoleWrite) {
   host_.files.AddFile("/home/sysop/run.cfg", "\r\n/srv/bbs\r\n");
   host_.process.break_requested = true;
   EXPECT_EQ(Run({"run.cfg"}), 255);
-  // The banner's first write is the one that notices the break.
-  EXPECT_EQ(RowText(2).substr(0, 2), "^C");
+  // The file calls fail once the break is requested (the RunConfig is not
+  // found), and the first console write, the message saying so, notices it.
+  EXPECT_EQ(RowText(1), "^C");
+  EXPECT_EQ(RowText(2), "");
 }
 
 // After the transcript: every place the start-up search tried, in order,

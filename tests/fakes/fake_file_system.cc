@@ -7,6 +7,8 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/host.h"
+
 namespace fakes {
 namespace {
 
@@ -243,6 +245,11 @@ int FakeFileSystem::Calls(Op op) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
+int FakeFileSystem::EnterStoppable(Op op) {
+  if (int error = Enter(op)) return error;
+  return platform::StopRequested() ? EINTR : 0;
+}
+
 int FakeFileSystem::Enter(Op op) {
   ++calls_[op];
   for (Injection& injection : injections_) {
@@ -356,7 +363,7 @@ int FakeFileSystem::ReadLink(const std::string& path, std::string* target) {
 
 int FakeFileSystem::ScanDirectory(const std::string& dir,
                                   platform::FunctionRef<bool(std::string_view)> visit) {
-  if (int error = Enter(Op::kScanDirectory)) return error;
+  if (int error = EnterStoppable(Op::kScanDirectory)) return error;
   std::string canonical;
   if (int error = Resolve(dir, true, &canonical)) return error;
   std::shared_ptr<Node> node = Find(canonical);
@@ -380,7 +387,7 @@ int FakeFileSystem::ScanDirectory(const std::string& dir,
 }
 
 int FakeFileSystem::OpenRead(const std::string& path, platform::FileHandle* handle) {
-  if (int error = Enter(Op::kOpenRead)) return error;
+  if (int error = EnterStoppable(Op::kOpenRead)) return error;
   std::string canonical;
   if (int error = Resolve(path, true, &canonical)) return error;
   const std::shared_ptr<Node> node = Find(canonical);
@@ -445,7 +452,7 @@ int FakeFileSystem::EntryPath(platform::DirectoryHandle dir, const std::string& 
 }
 
 int FakeFileSystem::OpenDirectory(const std::string& path, platform::DirectoryHandle* dir) {
-  if (int error = Enter(Op::kOpenDirectory)) return error;
+  if (int error = EnterStoppable(Op::kOpenDirectory)) return error;
   std::string canonical;
   if (int error = Resolve(path.empty() ? "." : path, true, &canonical)) return error;
   std::shared_ptr<Node> node = Find(canonical);
@@ -487,7 +494,7 @@ int FakeFileSystem::ReadLinkEntry(platform::DirectoryHandle dir, const std::stri
 
 int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string& name,
                                 std::uint32_t mode, platform::FileHandle* handle) {
-  if (int error = Enter(Op::kCreateEntry)) return error;
+  if (int error = EnterStoppable(Op::kCreateEntry)) return error;
   std::string path;
   if (int error = EntryPath(dir, name, &path)) return error;
   if (int error = Create(path, true, handle)) return error;
@@ -500,7 +507,7 @@ int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string
 
 int FakeFileSystem::OpenEntryForWriting(platform::DirectoryHandle dir, const std::string& name,
                                         platform::FileHandle* handle) {
-  if (int error = Enter(Op::kOpenEntryForWriting)) return error;
+  if (int error = EnterStoppable(Op::kOpenEntryForWriting)) return error;
   std::string path;
   if (int error = EntryPath(dir, name, &path)) return error;
   std::string canonical;
@@ -534,7 +541,7 @@ int FakeFileSystem::RemoveEntry(platform::DirectoryHandle dir, const std::string
 int FakeFileSystem::Read(platform::FileHandle handle, void* buffer, std::size_t n,
                          std::size_t* got) {
   *got = 0;
-  if (int error = Enter(Op::kRead)) return error;
+  if (int error = EnterStoppable(Op::kRead)) return error;
   OpenFile* file = HandleOf(handle);
   if (file == nullptr || file->writable) return EBADF;
   if (file->node->kind == Kind::kDirectory) return EISDIR;
@@ -553,7 +560,7 @@ int FakeFileSystem::Read(platform::FileHandle handle, void* buffer, std::size_t 
 int FakeFileSystem::ReadAt(platform::FileHandle handle, std::uint64_t offset, void* buffer,
                            std::size_t n, std::size_t* got) {
   *got = 0;
-  if (int error = Enter(Op::kReadAt)) return error;
+  if (int error = EnterStoppable(Op::kReadAt)) return error;
   OpenFile* file = HandleOf(handle);
   if (file == nullptr || file->writable) return EBADF;
   if (file->node->kind == Kind::kDirectory) return EISDIR;
@@ -614,7 +621,7 @@ void FakeFileSystem::Unmap(const std::uint8_t* bytes, std::size_t length) {
 int FakeFileSystem::Write(platform::FileHandle handle, const void* buffer, std::size_t n,
                           std::size_t* put) {
   *put = 0;
-  if (int error = Enter(Op::kWrite)) return error;
+  if (int error = EnterStoppable(Op::kWrite)) return error;
   OpenFile* file = HandleOf(handle);
   if (file == nullptr || !file->writable) return EBADF;
   if (file->node->kind == Kind::kDevice) {

@@ -6,6 +6,8 @@
 // Any operation can be made to fail on purpose: FailNth(Op::kWrite, 2, EIO)
 // makes the second Write from now on return EIO without doing anything.
 // Every call is counted per operation (Calls), failed ones included.
+// Once the host's process was asked to stop (FakeProcess::break_requested),
+// opens, scans, reads and writes fail with EINTR, as on the real hosts.
 //
 // Relative paths and "." resolve against current_directory. The root and
 // current_directory ("/home/sysop" unless changed) exist from the start.
@@ -190,6 +192,9 @@ class FakeFileSystem : public platform::FileSystem {
 
   // Counts the call and returns the injected error, or 0.
   int Enter(Op op);
+  // Enter, then EINTR once the host was asked to stop, as the hosts' opens,
+  // scans, reads and writes answer.
+  int EnterStoppable(Op op);
   // Walks path to an absolute path without links on the way (and without a
   // link at the end when follow_last). Sets *canonical even when only the
   // last component is missing; returns 0 or an errno value.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "fakes/fake_host.h"
+
 namespace fakes {
 namespace {
 
@@ -62,6 +64,37 @@ TEST_F(FakeFileSystemTest, AddFileCreatesParentsAndReadsBack) {
   ASSERT_EQ(fs.Stat("/srv/bbs/data/USERS.DAT", &info), 0);
   EXPECT_EQ(info.kind, FileKind::kRegular);
   EXPECT_EQ(info.size, 7u);
+}
+
+// As the hosts: once the process is asked to stop, opens, scans, reads and
+// writes fail with EINTR; what a cleanup needs (close, remove) still works.
+TEST(FakeFileSystemStopTest, AStopRequestFailsOpensReadsAndWritesButNotTheCleanup) {
+  FakeHost host;
+  host.files.AddFile("/a", "bytes");
+  FileHandle reading;
+  ASSERT_EQ(host.files.OpenRead("/a", &reading), 0);
+  platform::DirectoryHandle root;
+  ASSERT_EQ(host.files.OpenDirectory("/", &root), 0);
+  FileHandle writing;
+  ASSERT_EQ(host.files.CreateEntry(root, "b", 0644, &writing), 0);
+  host.process.break_requested = true;
+  char buffer[4];
+  std::size_t done = 0;
+  EXPECT_EQ(host.files.Read(reading, buffer, sizeof buffer, &done), EINTR);
+  EXPECT_EQ(host.files.ReadAt(reading, 0, buffer, sizeof buffer, &done), EINTR);
+  EXPECT_EQ(host.files.Write(writing, "x", 1, &done), EINTR);
+  FileHandle again;
+  EXPECT_EQ(host.files.OpenRead("/a", &again), EINTR);
+  EXPECT_EQ(host.files.CreateEntry(root, "c", 0644, &again), EINTR);
+  platform::DirectoryHandle other;
+  EXPECT_EQ(host.files.OpenDirectory("/", &other), EINTR);
+  EXPECT_EQ(host.files.ScanDirectory("/", [](std::string_view) { return true; }), EINTR);
+  EXPECT_EQ(host.files.Close(reading), 0);
+  EXPECT_EQ(host.files.Close(writing), 0);
+  EXPECT_EQ(host.files.RemoveEntry(root, "b"), 0);
+  EXPECT_EQ(host.files.CloseDirectory(root), 0);
+  EXPECT_FALSE(host.files.Exists("/b"));
+  EXPECT_EQ(host.files.OpenHandles(), 0);
 }
 
 TEST_F(FakeFileSystemTest, NamesAreCaseSensitive) {

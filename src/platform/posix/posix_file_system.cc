@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/posix_process.h"
+#include "platform/host.h"
 
 namespace platform {
 namespace {
@@ -49,11 +49,11 @@ FileInfo InfoFromStat(const struct stat& st) {
 // A call interrupted by a signal is made again, unless the signal asked the
 // run to end (a keyboard break, a request to terminate): then it fails with
 // EINTR, and the run stops there.
-bool Retry(int error) { return error == EINTR && !StopSignalArrived(); }
+bool Retry(int error) { return error == EINTR && !StopRequested(); }
 
 // A run that is asked to end starts no further open, read or write, so it
 // ends at the next one, however long the work between them.
-bool Stopping() { return StopSignalArrived(); }
+bool Stopping() { return StopRequested(); }
 
 int OpenWith(const std::string& path, int flags, mode_t mode, FileHandle* handle) {
   if (Stopping()) return EINTR;

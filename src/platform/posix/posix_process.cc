@@ -180,6 +180,4 @@ void PosixProcess::Exit(int code) {
   std::_Exit(code);
 }
 
-bool StopSignalArrived() { return break_flag != 0; }
-
 }  // namespace platform

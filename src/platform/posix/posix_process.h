@@ -20,8 +20,4 @@ class PosixProcess : public Process {
   [[noreturn]] void Exit(int code) override;
 };
 
-// True once a keyboard break or a request to terminate arrived: the file
-// system then ends its waiting calls (EINTR) instead of retrying them.
-bool StopSignalArrived();
-
 }  // namespace platform

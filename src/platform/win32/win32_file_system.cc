@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/host.h"
 #include "platform/win32/win32_errors.h"
-#include "platform/win32/win32_process.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
@@ -77,7 +77,7 @@ HANDLE Win32FileSystem::Lookup(FileHandle handle) const {
 int Win32FileSystem::Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
                           FileHandle* handle) {
   // A run asked to end starts no further open, read or write.
-  if (StopRequestArrived()) return EINTR;
+  if (StopRequested()) return EINTR;
   HANDLE h = CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
@@ -189,7 +189,7 @@ HANDLE OpenDirectoryHandle(const std::wstring& path, DWORD share) {
 }  // namespace
 
 int Win32FileSystem::OpenDirectory(const std::string& path, DirectoryHandle* dir) {
-  if (StopRequestArrived()) return EINTR;
+  if (StopRequested()) return EINTR;
   // No FILE_SHARE_DELETE: while it is held, nobody renames or removes it.
   HANDLE h =
       OpenDirectoryHandle(WidePath(path.empty() ? "." : path), FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -293,7 +293,7 @@ int Win32FileSystem::SyncDirectory(DirectoryHandle dir) {
 
 int Win32FileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
-  if (StopRequestArrived()) return EINTR;
+  if (StopRequested()) return EINTR;
   HANDLE h = Lookup(handle);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
@@ -310,7 +310,7 @@ int Win32FileSystem::Read(FileHandle handle, void* buffer, std::size_t n, std::s
 int Win32FileSystem::ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::size_t n,
                             std::size_t* got) {
   *got = 0;
-  if (StopRequestArrived()) return EINTR;
+  if (StopRequested()) return EINTR;
   HANDLE h = Lookup(handle);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   // A read at an offset moves a synchronous handle's position: put it back.
@@ -335,7 +335,7 @@ int Win32FileSystem::ReadAt(FileHandle handle, std::uint64_t offset, void* buffe
 
 int Win32FileSystem::Write(FileHandle handle, const void* buffer, std::size_t n, std::size_t* put) {
   *put = 0;
-  if (StopRequestArrived()) return EINTR;
+  if (StopRequested()) return EINTR;
   HANDLE h = Lookup(handle);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   const char* bytes = static_cast<const char*>(buffer);

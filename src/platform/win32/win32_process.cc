@@ -191,8 +191,6 @@ void Win32Process::ShowCells(const ConsoleCell* cells, int columns, int rows, in
                                        static_cast<SHORT>(top + cursor_row - 1)});
 }
 
-bool StopRequestArrived() { return break_flag; }
-
 void Win32Process::Exit(int code) {
   RestoreConsole();
   ExitProcess(static_cast<UINT>(code));

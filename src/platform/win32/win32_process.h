@@ -69,8 +69,4 @@ class Win32Process : public Process {
   int stdout_error_ = 0;      // errno value of the first failed write
 };
 
-// True once Ctrl-C, Ctrl-Break or the end of the session asked the run to
-// end: the file system then starts no further operation (EINTR), as on Linux.
-bool StopRequestArrived();
-
 }  // namespace platform
