@@ -1,58 +1,18 @@
 #include "acs/acs.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "acs/conference_file.h"
 #include "bbsdata/board_state.h"
 #include "bbsdata/userfile.h"
 #include "console/console.h"
-#include "text/text.h"
 
 namespace acs {
 namespace {
 
 using text::ShortString;
-
-bool IsOperator(std::uint8_t c) { return c == '&' || c == '|' || c == '!'; }
-
-// Letters whose argument is exactly the one character after them.
-bool TakesOneCharacter(std::uint8_t letter) {
-  return std::string_view("CEFGJMORVZ").find(static_cast<char>(letter)) != std::string_view::npos;
-}
-
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
-bool Contains(const ShortString& s, char c) { return s.view().find(c) != std::string_view::npos; }
-
-// Appends the tokens of w (normalised) to *compiled. With groups_allowed
-// false (inside a group) a "(" is an ordinary condition character.
-void CompileTokens(ShortString w, bool groups_allowed, CompiledAcs* compiled) {
-  ShortString token;
-  while (!w.empty()) {
-    NextAcsToken(&w, &token);
-    CompiledToken& out = compiled->tokens[compiled->count++];
-    out = CompiledToken{};
-    out.op = token[0];
-    if (token.size() < 2) continue;  // an operator alone
-    out.has_operand = true;
-    if (groups_allowed && token[1] == '(') {
-      // The inside: operator and "(" in front, the closing ")" (or, when
-      // the group was never closed, the text's last character) behind.
-      out.is_group = true;
-      const std::size_t group = compiled->count - 1;
-      if (token.size() > 3) {
-        CompileTokens(ShortString(token.view().substr(2, token.size() - 3)), false, compiled);
-      }
-      compiled->tokens[group].group_size = static_cast<std::uint16_t>(compiled->count - group - 1);
-    } else {
-      out.test = CompileTest(ShortString(token.view().substr(1)));
-    }
-  }
-}
 
 // The in-progress conferences ("@" is bit 0) of the evaluation under way.
 std::uint32_t in_progress = 0;
@@ -150,34 +110,6 @@ Subject CurrentSubject() { return Subject{bbsdata::CurrentUser, bbsdata::UserInd
 
 }  // namespace
 
-ShortString NormaliseAcs(const ShortString& s) { return text::RemoveChar(text::UpperCase(s), ' '); }
-
-void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
-  compiled->marker = CompiledAcs::Marker::kNone;
-  compiled->count = 0;
-  const ShortString w = NormaliseAcs(s);
-  // "^" is looked for first: "%^" is true.
-  if (Contains(w, '^')) {
-    compiled->marker = CompiledAcs::Marker::kTrue;
-  } else if (Contains(w, '%')) {
-    compiled->marker = CompiledAcs::Marker::kFalse;
-  } else {
-    CompileTokens(w, /*groups_allowed=*/true, compiled);
-  }
-}
-
-std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled) {
-  std::uint32_t named = 0;
-  for (std::size_t i = 0; i < compiled.count; ++i) {
-    const Test& test = compiled.tokens[i].test;
-    if (compiled.tokens[i].has_operand && test.kind == TestKind::kConference &&
-        test.character != 0) {
-      named |= std::uint32_t{1} << (test.character - '@');
-    }
-  }
-  return named;
-}
-
 bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
@@ -199,31 +131,6 @@ bool AcsOk(const ShortString& s) {
   CompiledAcs compiled;
   CompileAcs(s, &compiled);
   return EvaluateAcs(compiled, CurrentSubject());
-}
-
-void NextAcsToken(ShortString* s, ShortString* token) {
-  if (s->empty()) {
-    *token = ShortString();
-    return;
-  }
-  // A missing operator means "&"; a full string loses its last character.
-  if (!IsOperator(s->front())) s->Insert(0, "&");
-
-  std::size_t length = 1;  // the operator
-  if (s->size() >= 2) {
-    std::uint8_t second = (*s)[1];
-    if (second == '(') {
-      std::size_t close = s->view().find(')');
-      length = (close == std::string_view::npos) ? s->size() : close + 1;
-    } else if (TakesOneCharacter(second)) {
-      length = std::min<std::size_t>(3, s->size());
-    } else {
-      length = 2;
-      while (length < s->size() && IsDigit((*s)[length])) ++length;
-    }
-  }
-  *token = ShortString(s->view().substr(0, length));
-  s->Erase(0, length);
 }
 
 }  // namespace acs

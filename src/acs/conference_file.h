@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "acs/acs.h"
+#include "acs/compile.h"
 #include "bbsdata/layout.h"
 
 namespace acs {

@@ -1,0 +1,47 @@
+// Compiling an AcsString: normalised, the "^" and "%" markers decided, cut
+// into tokens, each token's operator and test fixed, groups inside. The
+// evaluation (acs.h) and the conference file (conference_file.h) both build
+// on it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "acs/conditions.h"
+#include "text/short_string.h"
+
+namespace acs {
+
+// One token: an operator and what it combines into the value, a test or
+// a group (whose tokens follow it directly).
+struct CompiledToken {
+  std::uint8_t op = '&';     // '&', '|' or '!'
+  bool has_operand = false;  // an operator alone (the text ended in one) changes nothing
+  bool is_group = false;
+  std::uint16_t group_size = 0;  // a group: the number of its tokens that follow
+  Test test;
+};
+
+struct CompiledAcs {
+  enum class Marker : std::uint8_t { kNone, kTrue, kFalse };
+  // Each token takes at least one character of a text of at most 255, and a
+  // group's inside is part of the same text.
+  static constexpr std::size_t kMaxTokens = 512;
+  Marker marker = Marker::kNone;
+  std::uint16_t count = 0;
+  std::array<CompiledToken, kMaxTokens> tokens;
+};
+
+// The text a condition is compiled from: upper case, no spaces.
+text::ShortString NormaliseAcs(const text::ShortString& s);
+// Compiles an AcsString as AcsOk takes it.
+void CompileAcs(const text::ShortString& s, CompiledAcs* compiled);
+// The conferences ("@" is bit 0) that its C conditions name, whether or
+// not an evaluation would reach them.
+std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled);
+
+// Cuts the first token off s (normalised, non-empty) into *token.
+void NextAcsToken(text::ShortString* s, text::ShortString* token);
+
+}  // namespace acs
