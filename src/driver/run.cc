@@ -85,8 +85,6 @@ void ExplainMissingSystemFile(bool from_line2) {
 }
 
 // Whether any user made the tables: every included user enters all nine.
-bool AnyoneRanked() { return stats::RankTables[0].slots[1].user != 0; }
-
 // A step --strict counts as a run that went wrong: said after the screen.
 void StrictProblem(std::string what, int* problems) {
   failure::AddClosingLine("--strict: " + std::move(what));
@@ -189,11 +187,14 @@ int Run(int argc, const char* const* argv) {
   const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
   console::WritePiped("\r\n\r\n");
   int strict_problems = 0;
-  if (!AnyoneRanked()) {
+  // The pass's own count: a table's first place is empty too when every
+  // ranked user's count is 0 (a new board, a quiet period under --since).
+  const bool anyone_ranked = counts.ranked > 0;
+  if (!anyone_ranked) {
     failure::AddClosingLine("No user met the inclusion condition (line 1 of " + ConfigName.str() +
                             ").");
   }
-  if (strict && !AnyoneRanked()) {
+  if (strict && !anyone_ranked) {
     // An empty or damaged USERS.DAT, or a condition nobody meets: the
     // bulletins of the last good run stay.
     StrictProblem("no user met the inclusion condition, so no bulletin was replaced",

@@ -261,6 +261,26 @@ TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) 
   }
 }
 
+// Nobody ranked is the pass's count, not an empty table: ranked users who
+// have posted nothing leave table P empty, and that run is a good one.
+TEST_F(RunTest, StrictWritesTheBulletinsOfRankedUsersWhoseCountsAreZero) {
+  AddBoard("/srv/bbs", R"(
+[system]
+DataDir = "/srv/bbs/"
+[user]
+Name = "anna karenina"
+LevelS = 30
+)");
+  host_.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
+  host_.files.AddFile("/home/sysop/TOP.TXT", "previous\r\n");
+  host_.files.AddFile("/home/sysop/run.cfg", "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\n");
+  EXPECT_EQ(Run({"--strict", "run.cfg"}), 0);
+  EXPECT_NE(host_.files.Contents("/home/sysop/TOP.TXT"), "previous\r\n");
+  const std::string& out = host_.process.stdout_bytes;
+  EXPECT_EQ(out.find("No user met"), std::string::npos) << out;
+  EXPECT_EQ(out.find("--strict"), std::string::npos) << out;
+}
+
 // --strict is an option like the others: before the RunConfig, once, in
 // any order among them; alone it is a RunConfig name as any other.
 TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
