@@ -65,10 +65,15 @@ std::string WhereOnHost(std::string_view dos_name) {
   return "not there: no " + reach.missing;
 }
 
-std::string RunStops(std::uint8_t number) {
-  char code[4];
+// "Runtime error 005", as a run ends with it.
+std::string RuntimeError(std::uint8_t number) {
+  char code[8];
   std::snprintf(code, sizeof code, "%03u", number);
-  return failure::FailureInWords(number) + ": a run stops here with Runtime error " + code;
+  return std::string("Runtime error ") + code;
+}
+
+std::string RunStops(std::uint8_t number) {
+  return failure::FailureInWords(number) + ": a run stops here with " + RuntimeError(number);
 }
 
 // How FindHomeDir came to its HomeDir, from the search the run made.
@@ -117,7 +122,8 @@ void ReportDrives(Report* report) {
   if (!any) report->Add({Piped("  |03no drive letter is mapped (no TNBUL_DRIVE_A to _Z is set)")});
 }
 
-void ReportBoardFiles(bool from_line2, bool found, Report* report) {
+// found: TARNOVEL.DAT is there; record_read: its record was read.
+void ReportBoardFiles(bool from_line2, bool found, bool record_read, Report* report) {
   report->Heading("Board files");
   const text::ShortString system_file = bbsdata::HomeDir + "TARNOVEL.DAT";
   report->Add({Piped("  |03TARNOVEL.DAT: |11"), Literal(system_file.str()), Piped(" |08("),
@@ -131,6 +137,7 @@ void ReportBoardFiles(bool from_line2, bool found, Report* report) {
     ReportDrives(report);
     return;
   }
+  if (!record_read) return;
   const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
   report->Add({Piped("  |03DataDir (from TARNOVEL.DAT): |11"),
                Literal(data_dir.empty() ? "(empty: the current directory)" : data_dir.str())});
@@ -295,10 +302,8 @@ void RunStopsAt(int line_number, const std::string& step, std::uint8_t failure, 
   what.push_back(Piped("; " + RunStops(failure)));
   report->Problem(std::move(what), 4);
   if (!run->stop.empty()) return;
-  char code[4];
-  std::snprintf(code, sizeof code, "%03u", failure);
-  run->stop = "a run stops at line " + std::to_string(line_number) + ", " + step +
-              ", with Runtime error " + code;
+  run->stop = "a run stops at line " + std::to_string(line_number) + ", " + step + ", with " +
+              RuntimeError(failure);
 }
 
 // Whether an obstacle is the bulletin's directory's, not the file's.
@@ -503,7 +508,7 @@ Conferences ConferencesOfPass() {
 
 // The verdict: exit 0 exactly when a run would end 0 having written every
 // bulletin a pair line names. run is null when a run stops before the pairs.
-void ShowVerdict(const Simulation* run, Report* report) {
+void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_before = "") {
   std::string verdict;
   const int named = run == nullptr ? 0 : run->named;
   if (run == nullptr) {
@@ -521,6 +526,7 @@ void ShowVerdict(const Simulation* run, Report* report) {
   report->Add({Piped("|15Result: " + verdict + "|08 (" + std::to_string(report->warnings()) +
                      (report->warnings() == 1 ? " warning)" : " warnings)"))});
   if (run != nullptr && !run->stop.empty()) report->Add({Piped("  |12" + run->stop)});
+  if (!stop_before.empty()) report->Add({Piped("  |12" + stop_before)});
   report->Show();
 }
 
@@ -537,6 +543,28 @@ void ShowVerdict(const Simulation* run, Report* report) {
   failure::EndRun(code);
 }
 
+// Where the check stands when a failure below it (a board file, the pass,
+// a lookup) stops the run there: the step under way, what is known so far.
+struct Interruption {
+  const char* step = "";
+  bool from_line2 = false;
+  bool record_read = false;
+};
+
+// The report of a check that a failure stopped: the sections known by
+// then, and where a run stops.
+[[noreturn]] void ReportInterruption(const Interruption& interruption, std::uint8_t number) {
+  Report report;
+  ReportRunConfig(&report);
+  ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
+  ReportBoardFiles(interruption.from_line2, true, interruption.record_read, &report);
+  report.Problem({Piped(std::string("a run stops ") + interruption.step + ": " + RunStops(number))},
+                 2);
+  ShowVerdict(nullptr, &report,
+              std::string("a run stops ") + interruption.step + ", with " + RuntimeError(number));
+  EndCheck(kCheckFoundProblems);
+}
+
 }  // namespace
 
 void CheckRun(int argc, const char* const* argv) {
@@ -548,25 +576,37 @@ void CheckRun(int argc, const char* const* argv) {
     console::ClearScreen();
     ReportRunConfig(&report);
     ReportCondition(InclusionAcs, Conferences{}, &report);
-    ReportBoardFiles(from_line2, false, &report);
+    ReportBoardFiles(from_line2, false, false, &report);
     ShowVerdict(nullptr, &report);
     EndCheck(kCheckFoundProblems);
   }
-  bbsdata::ReadSystemRecord();
-  bbsdata::OpenUserFile();
-  if (SinceFile) bbsdata::OpenBaseline(*SinceFile);
-  stats::ClearRankTables();
-  const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
-  console::WritePiped("\r\n\r\n");
-
-  ReportRunConfig(&report);
-  ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
-  ReportBoardFiles(from_line2, true, &report);
-  ReportRanking(counts, &report);
+  Interruption at{"reading TARNOVEL.DAT", from_line2, false};
   Simulation run;
   Encoding encoding;
-  encoding.Look(InclusionAcs, true);
-  ReportPairs(&run, &encoding, &report);
+  try {
+    bbsdata::ReadSystemRecord();
+    at.record_read = true;
+    at.step = "opening USERS.DAT";
+    bbsdata::OpenUserFile();
+    at.step = "opening the file of --since";
+    if (SinceFile) bbsdata::OpenBaseline(*SinceFile);
+    at.step = "in the statistics pass";
+    stats::ClearRankTables();
+    const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
+    console::WritePiped("\r\n\r\n");
+    ReportRunConfig(&report);
+    ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
+    ReportBoardFiles(from_line2, true, true, &report);
+    at.step = "reading the users ranked first";
+    ReportRanking(counts, &report);
+    at.step = "looking up the files of the run";
+    encoding.Look(InclusionAcs, true);
+    ReportPairs(&run, &encoding, &report);
+  } catch (const failure::RunStop& stop) {
+    // A keyboard break, or the end of the check itself, goes on up.
+    if (!stop.failed) throw;
+    ReportInterruption(at, static_cast<std::uint8_t>(stop.code));
+  }
   report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfigReader.line_ends()))});
   encoding.Warn(platform::ShownPath(platform::ReachOf(ConfigName.view()).host_path), &report, 4);
   CloseRunFiles();
