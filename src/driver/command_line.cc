@@ -20,8 +20,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     const std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h" || arg == "/?") line.mode = Mode::kHelp;
     if (arg == "--version") line.mode = Mode::kVersion;
-    // A check of nothing: no RunConfig is called --check.
-    if (arg == "--check") line.mode = Mode::kUsageError;
+    // An option without its RunConfig: no RunConfig is called --check.
+    if (arg == "--check" || arg == "--strict" || arg == "--since" || arg == "--json")
+      line.mode = Mode::kUsageError;
   } else {
     while (next + 1 < argc) {
       const std::string_view arg = argv[next];

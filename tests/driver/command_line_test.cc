@@ -30,9 +30,10 @@ TEST(CommandLineTest, ConventionsAndRunConfigNames) {
       {{"--version", "RUN.CFG"}, 1, "Invalid number of command line parameters\n", "tnbul 1"},
       {{"--help", "RUN.CFG"}, 1, "Invalid number of command line parameters\n", "Usage"},
       {{"run.cfg"}, 0, "Done.", "Usage"},
-      // Options come before the RunConfig, each once; alone, an option's
-      // spelling is a RunConfig name as any other.
-      {{"--since"}, 1, "Couldn't find --SINCE\n", "Usage"},
+      // Options come before the RunConfig, each once; alone, an option is
+      // a usage error.
+      {{"--since"}, 1, "Usage", "Couldn't find"},
+      {{"--json"}, 1, "Usage", "Couldn't find"},
       {{"--since", "run.cfg"}, 1, "Invalid number of command line parameters\n", "Done."},
       {{"--since", "BOARD/USERS.DAT", "--since", "BOARD/USERS.DAT", "run.cfg"},
        1,

@@ -282,7 +282,7 @@ LevelS = 30
 }
 
 // --strict is an option like the others: before the RunConfig, once, in
-// any order among them; alone it is a RunConfig name as any other.
+// any order among them; alone it is a usage error, as --check is.
 TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
   struct Case {
     std::vector<const char*> arguments;
@@ -295,7 +295,9 @@ TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
        1,
        "\xFE ERROR   - Invalid number of command line parameters"},
       {{"run.cfg", "--strict"}, 1, "\xFE ERROR   - Invalid number of command line parameters"},
-      {{"--strict"}, 1, "\xFE ERROR   - Couldn't find --STRICT"},
+      {{"--strict"},
+       1,
+       "\xFE Usage   - tnbul RUNCFG          write the bulletins that RUNCFG names"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
