@@ -42,7 +42,7 @@ void DrawCells() {
       ++i;
     }
   }
-  platform::Proc().ShowCells(state.cell_out.data(), kColumns, kRows, the_screen.cursor_column,
+  platform::Term().ShowCells(state.cell_out.data(), kColumns, kRows, the_screen.cursor_column,
                              the_screen.cursor_row, state.options.colour);
   if (state.bell_pending) platform::Proc().WriteStdout("\a");
   state.drawn_any = true;
@@ -100,7 +100,7 @@ void StartConsole() {
   const OutputChoice choice = ChooseOutput();
   state.on_terminal = choice.on_terminal;
   state.options.colour = choice.colour;
-  state.cells = state.on_terminal && platform::Proc().HasCellConsole();
+  state.cells = state.on_terminal && platform::Term().HasCellConsole();
   state.drawn_any = false;
   state.bell_pending = false;
   // The pacing starts now, so even the first frame waits its 30 ms: a run
@@ -114,7 +114,7 @@ void StartConsole() {
   // Ctrl-Z hands the terminal back before the process stops.
   std::string hand_back;
   if (state.on_terminal) RenderStop(1, kRows, state.options, &hand_back);
-  platform::Proc().SetTerminalHandBack(hand_back);
+  platform::Term().SetHandBack(hand_back);
 }
 
 void PutChar(std::uint8_t c) {
@@ -140,7 +140,7 @@ Screen& TheScreen() { return the_screen; }
 
 void AfterConsoleWrite() {
   // Back from a suspend: the terminal shows whatever the shell left there.
-  if (state.on_terminal && !state.stopped && platform::Proc().TakeRedrawRequest()) {
+  if (state.on_terminal && !state.stopped && platform::Term().TakeRedrawRequest()) {
     state.drawn_any = false;
     the_screen.changed = true;
   }

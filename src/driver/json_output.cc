@@ -33,8 +33,6 @@ class OutputOnStandardError : public platform::Process {
   void InstallBreakHandler() override { host->InstallBreakHandler(); }
   bool BreakRequested() override { return host->BreakRequested(); }
   bool TerminationRequested() override { return host->TerminationRequested(); }
-  void SetTerminalHandBack(std::string_view bytes) override { host->SetTerminalHandBack(bytes); }
-  bool TakeRedrawRequest() override { return host->TakeRedrawRequest(); }
   [[noreturn]] void Exit(int code) override {
     host->Exit(code);
     std::abort();  // Exit never returns; the compiler cannot see through the seam

@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -13,6 +14,7 @@ struct Host {
   FileSystem* files = nullptr;
   Environment* environment = nullptr;
   Process* process = nullptr;
+  Terminal* terminal = nullptr;
   Clock* clock = nullptr;
 };
 
@@ -25,6 +27,7 @@ void UseRealHost();
 inline FileSystem& Files() { return *CurrentHost().files; }
 inline Environment& Env() { return *CurrentHost().environment; }
 inline Process& Proc() { return *CurrentHost().process; }
+inline Terminal& Term() { return *CurrentHost().terminal; }
 inline Clock& Time() { return *CurrentHost().clock; }
 
 // True once the run was asked to stop (a keyboard break, a request to

@@ -2,17 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace platform {
-
-// One cell of a screen as a console that keeps cells shows it: the glyph
-// and the DOS attribute byte (foreground bits 0-3, background 4-6).
-struct ConsoleCell {
-  char16_t glyph = u' ';
-  std::uint8_t attribute = 0x07;
-};
 
 class Process {
  public:
@@ -32,30 +24,15 @@ class Process {
   // Arranges for a keyboard break (SIGINT) and a request to terminate
   // (SIGTERM, SIGHUP, SIGQUIT and every other signal whose default is to end
   // the process, but a fault of its own) to set the break flag instead of
-  // killing the process, ending any file operation that waits; for a closed pipe or a
-  // file-size limit to fail the write; and for a suspend (Ctrl-Z) to hand
-  // the terminal back first.
+  // killing the process, ending any file operation that waits; and for a
+  // closed pipe or a file-size limit to fail the write. (A suspend is the
+  // terminal's: terminal.h.)
   virtual void InstallBreakHandler() = 0;
   // True once a keyboard break or a request to terminate arrived; stays set.
   virtual bool BreakRequested() = 0;
   // True when the break flag was set by a request to terminate: the run
   // ends without "^C", and Exit ends the process by that signal.
   virtual bool TerminationRequested() = 0;
-  // The bytes that hand the terminal back (colours reset, cursor shown),
-  // written when the process is suspended; empty off a terminal.
-  virtual void SetTerminalHandBack(std::string_view bytes) = 0;
-  // True once after the process was continued from a suspend: what the
-  // terminal shows is unknown and must be drawn afresh.
-  virtual bool TakeRedrawRequest() = 0;
-  // A console that keeps cells of its own (the Windows console) is given
-  // the screen as cells instead of terminal sequences: true when standard
-  // output is one. Linux terminals are not.
-  virtual bool HasCellConsole() { return false; }
-  // Shows rows x columns cells, row by row, at the top left of the
-  // console's window and puts the cursor at a 1-based column and row; with
-  // colour false every cell takes the console's own colours.
-  virtual void ShowCells(const ConsoleCell* /*cells*/, int /*columns*/, int /*rows*/,
-                         int /*cursor_column*/, int /*cursor_row*/, bool /*colour*/) {}
   // Ends the process with the code (or by the signal that asked it to
   // terminate). The fake throws FakeExit instead.
   [[noreturn]] virtual void Exit(int code) = 0;

@@ -121,23 +121,23 @@ TEST_F(ConsoleTest, ACellConsoleIsGivenCellsNotSequences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.no_color == nullptr ? "colours" : "NO_COLOR");
     if (c.no_color != nullptr) host.environment.variables["NO_COLOR"] = c.no_color;
-    host.process.cell_console = true;
-    host.process.cell_draws = 0;
+    host.terminal.cell_console = true;
+    host.terminal.cell_draws = 0;
     Start(true);
     WritePiped("|12|17\xFEx\r\n\a");
     StopConsole();
     EXPECT_EQ(TakeOutput(), "\a");  // the bell, and nothing else
-    ASSERT_EQ(host.process.cell_draws, 1);
-    ASSERT_EQ(host.process.shown_cells.size(), static_cast<std::size_t>(kColumns * kRows));
-    EXPECT_EQ(host.process.shown_columns, kColumns);
-    EXPECT_EQ(host.process.shown_cells[0].glyph, u'\u25A0');
-    EXPECT_EQ(host.process.shown_cells[0].attribute, 0x1C);
-    EXPECT_EQ(host.process.shown_cells[1].glyph, u'x');
-    EXPECT_EQ(host.process.shown_cells[kColumns].glyph, u' ');
-    EXPECT_EQ(host.process.shown_cells[kColumns].attribute, 0x07);
-    EXPECT_EQ(host.process.shown_cursor_column, 1);
-    EXPECT_EQ(host.process.shown_cursor_row, 2);
-    EXPECT_EQ(host.process.shown_in_colour, c.colour);
+    ASSERT_EQ(host.terminal.cell_draws, 1);
+    ASSERT_EQ(host.terminal.shown_cells.size(), static_cast<std::size_t>(kColumns * kRows));
+    EXPECT_EQ(host.terminal.shown_columns, kColumns);
+    EXPECT_EQ(host.terminal.shown_cells[0].glyph, u'\u25A0');
+    EXPECT_EQ(host.terminal.shown_cells[0].attribute, 0x1C);
+    EXPECT_EQ(host.terminal.shown_cells[1].glyph, u'x');
+    EXPECT_EQ(host.terminal.shown_cells[kColumns].glyph, u' ');
+    EXPECT_EQ(host.terminal.shown_cells[kColumns].attribute, 0x07);
+    EXPECT_EQ(host.terminal.shown_cursor_column, 1);
+    EXPECT_EQ(host.terminal.shown_cursor_row, 2);
+    EXPECT_EQ(host.terminal.shown_in_colour, c.colour);
   }
 }
 
@@ -251,20 +251,20 @@ TEST_F(ConsoleTest, SuspendHandsBackAndTheReturnDrawsAfresh) {
   // What a suspend writes: colours reset, the cursor below the screen and
   // shown. Off a terminal nothing.
   Start(false);
-  EXPECT_EQ(host.process.terminal_hand_back, "");
+  EXPECT_EQ(host.terminal.hand_back, "");
   Start(true);
-  EXPECT_EQ(host.process.terminal_hand_back, "\x1b[0m\x1b[25;1H\x1b[?25h");
+  EXPECT_EQ(host.terminal.hand_back, "\x1b[0m\x1b[25;1H\x1b[?25h");
   WritePiped("a");
   TakeOutput();
   host.clock.millis += kDrawIntervalMillis;
   // Back from the suspend: the next write draws the whole screen again,
   // though only one cell changed.
-  host.process.redraw_requested = true;
+  host.terminal.redraw_requested = true;
   WritePiped("b");
   const std::string out = TakeOutput();
   EXPECT_NE(out.find("\x1b[?25l\x1b[2J"), std::string::npos) << out;
   EXPECT_NE(out.find("ab"), std::string::npos) << out;
-  EXPECT_FALSE(host.process.redraw_requested);
+  EXPECT_FALSE(host.terminal.redraw_requested);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fakes/fake_environment.h"
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_process.h"
+#include "fakes/fake_terminal.h"
 #include "platform/host.h"
 
 namespace fakes {
@@ -18,6 +19,7 @@ class FakeHost {
     host.files = &files;
     host.environment = &environment;
     host.process = &process;
+    host.terminal = &terminal;
     host.clock = &clock;
   }
   ~FakeHost() { platform::CurrentHost() = saved_; }
@@ -27,6 +29,7 @@ class FakeHost {
   FakeFileSystem files;
   FakeEnvironment environment;
   FakeProcess process;
+  FakeTerminal terminal;
   FakeClock clock;
 
  private:

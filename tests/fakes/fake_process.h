@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/process.h"
 
@@ -34,22 +33,6 @@ class FakeProcess : public platform::Process {
   void InstallBreakHandler() override { break_handler_installed = true; }
   bool BreakRequested() override { return break_requested || termination_requested; }
   bool TerminationRequested() override { return termination_requested; }
-  void SetTerminalHandBack(std::string_view bytes) override { terminal_hand_back = bytes; }
-  bool TakeRedrawRequest() override {
-    const bool requested = redraw_requested;
-    redraw_requested = false;
-    return requested;
-  }
-  bool HasCellConsole() override { return cell_console; }
-  void ShowCells(const platform::ConsoleCell* cells, int columns, int rows, int cursor_column,
-                 int cursor_row, bool colour) override {
-    shown_cells.assign(cells, cells + columns * rows);
-    shown_columns = columns;
-    shown_cursor_column = cursor_column;
-    shown_cursor_row = cursor_row;
-    shown_in_colour = colour;
-    ++cell_draws;
-  }
   [[noreturn]] void Exit(int code) override {
     exit_code = code;
     throw FakeExit{code};
@@ -58,8 +41,6 @@ class FakeProcess : public platform::Process {
   bool is_terminal = false;
   bool break_requested = false;
   bool termination_requested = false;
-  bool redraw_requested = false;
-  std::string terminal_hand_back;
   bool break_handler_installed = false;
   int exit_code = -1;
   std::string stdout_bytes;
@@ -69,14 +50,6 @@ class FakeProcess : public platform::Process {
   std::size_t stdin_piece = 4096;
   int stdin_error = 0;
   int stdout_error = 0;  // what StdoutError reports
-  // A console that keeps cells (Windows): the last cells shown.
-  bool cell_console = false;
-  std::vector<platform::ConsoleCell> shown_cells;
-  int shown_columns = 0;
-  int shown_cursor_column = 0;
-  int shown_cursor_row = 0;
-  bool shown_in_colour = false;
-  int cell_draws = 0;
 };
 
 }  // namespace fakes

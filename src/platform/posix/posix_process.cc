@@ -5,28 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 namespace {
 
 volatile sig_atomic_t break_flag = 0;
 volatile sig_atomic_t termination_signal = 0;  // SIGTERM, SIGHUP or SIGQUIT, once one came
-volatile sig_atomic_t redraw_flag = 0;
-
-// What the suspend handler writes; filled only while no handler can run.
-char hand_back[64];
-volatile sig_atomic_t hand_back_size = 0;
-
-void WriteHandBack() {
-  const sig_atomic_t size = hand_back_size;
-  std::size_t done = 0;
-  while (done < static_cast<std::size_t>(size)) {
-    const ssize_t n = write(STDOUT_FILENO, hand_back + done, static_cast<std::size_t>(size) - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
 
 void DieBy(int signal_number) {
   signal(signal_number, SIG_DFL);
@@ -66,28 +50,6 @@ void ForEachEndingSignal(void (*apply)(int)) {
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     apply(signal_number);
 }
-
-void OnSuspend(int) {
-  const int saved_errno = errno;
-  WriteHandBack();
-  // Stop for real; the handler goes on here once the process is continued.
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);  // as on entry; the return restores the mask
-  struct sigaction action = {};
-  action.sa_handler = OnSuspend;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
-  redraw_flag = 1;
-  errno = saved_errno;
-}
-
-void OnContinue(int) { redraw_flag = 1; }
 
 void Handle(int signal_number, void (*handler)(int), bool restart) {
   struct sigaction action = {};
@@ -145,8 +107,6 @@ int PosixProcess::ReadStdin(void* buffer, std::size_t n, std::size_t* got) {
 void PosixProcess::InstallBreakHandler() {
   Handle(SIGINT, OnInterrupt, false);
   ForEachEndingSignal([](int signal_number) { Handle(signal_number, OnTerminate, false); });
-  Handle(SIGTSTP, OnSuspend, true);
-  Handle(SIGCONT, OnContinue, true);
   // A reader that goes away (tnbul | head, a FIFO bulletin) must give a
   // failed write that the run reports, not a silent death by SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
@@ -159,21 +119,6 @@ void PosixProcess::InstallBreakHandler() {
 bool PosixProcess::BreakRequested() { return break_flag != 0; }
 
 bool PosixProcess::TerminationRequested() { return termination_signal != 0; }
-
-void PosixProcess::SetTerminalHandBack(std::string_view bytes) {
-  // The handler must never see half a sequence: it sees no bytes while
-  // they are copied.
-  hand_back_size = 0;
-  const std::size_t size = bytes.size() < sizeof hand_back ? bytes.size() : 0;
-  std::memcpy(hand_back, bytes.data(), size);
-  hand_back_size = static_cast<sig_atomic_t>(size);
-}
-
-bool PosixProcess::TakeRedrawRequest() {
-  if (redraw_flag == 0) return false;
-  redraw_flag = 0;
-  return true;
-}
 
 void PosixProcess::Exit(int code) {
   if (termination_signal != 0) DieBy(termination_signal);

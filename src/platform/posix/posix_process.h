@@ -15,8 +15,6 @@ class PosixProcess : public Process {
   void InstallBreakHandler() override;
   bool BreakRequested() override;
   bool TerminationRequested() override;
-  void SetTerminalHandBack(std::string_view bytes) override;
-  bool TakeRedrawRequest() override;
   [[noreturn]] void Exit(int code) override;
 };
 

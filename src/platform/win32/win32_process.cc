@@ -154,41 +154,16 @@ bool Win32Process::BreakRequested() { return break_flag; }
 
 bool Win32Process::TerminationRequested() { return termination_flag; }
 
-void Win32Process::SetTerminalHandBack(std::string_view) {}
-
-bool Win32Process::TakeRedrawRequest() { return false; }
-
-bool Win32Process::HasCellConsole() {
+bool Win32Process::TakeOverConsole() {
   PrepareConsole();
   return console_;
 }
 
-void Win32Process::ShowCells(const ConsoleCell* cells, int columns, int rows, int cursor_column,
-                             int cursor_row, bool colour) {
-  PrepareConsole();
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!console_ || !GetConsoleScreenBufferInfo(out_, &info)) return;
-  if (!cursor_hidden_ && GetConsoleCursorInfo(out_, &saved_cursor_)) {
-    CONSOLE_CURSOR_INFO hidden = saved_cursor_;
-    hidden.bVisible = FALSE;
-    cursor_hidden_ = SetConsoleCursorInfo(out_, &hidden) != 0;
-  }
-  cell_buffer_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-  for (std::size_t i = 0; i < cell_buffer_.size(); ++i) {
-    cell_buffer_[i].Char.UnicodeChar = static_cast<wchar_t>(cells[i].glyph);
-    // Bit 7 is blink on DOS but a bright background here: not shown.
-    cell_buffer_[i].Attributes =
-        colour ? static_cast<WORD>(cells[i].attribute & 0x7F) : saved_attributes_;
-  }
-  const SHORT left = info.srWindow.Left;
-  const SHORT top = info.srWindow.Top;
-  SMALL_RECT region = {left, top, static_cast<SHORT>(left + columns - 1),
-                       static_cast<SHORT>(top + rows - 1)};
-  WriteConsoleOutputW(out_, cell_buffer_.data(),
-                      COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
-                      &region);
-  SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(left + cursor_column - 1),
-                                       static_cast<SHORT>(top + cursor_row - 1)});
+void Win32Process::HideCursorUntilExit() {
+  if (!console_ || cursor_hidden_ || !GetConsoleCursorInfo(out_, &saved_cursor_)) return;
+  CONSOLE_CURSOR_INFO hidden = saved_cursor_;
+  hidden.bVisible = FALSE;
+  cursor_hidden_ = SetConsoleCursorInfo(out_, &hidden) != 0;
 }
 
 void Win32Process::Exit(int code) {

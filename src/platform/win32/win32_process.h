@@ -1,6 +1,6 @@
 // The Windows process: standard output, Ctrl-C and Ctrl-Break, the exit.
 //
-// On a console the screen is shown as the console's own cells: the DOS
+// On a console the screen is shown as the console's own cells (Win32Terminal): the DOS
 // attribute byte is the console's attribute (the same bits: blue, green,
 // red, intensity, then the background's), the glyphs are code page 437's,
 // and one WriteConsoleOutputW puts a whole frame at the top left of the
@@ -21,7 +21,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/process.h"
 
@@ -42,17 +41,19 @@ class Win32Process : public Process {
   void InstallBreakHandler() override;
   bool BreakRequested() override;
   bool TerminationRequested() override;
-  // Windows never suspends a console program: nothing to hand back, nothing
-  // to draw afresh.
-  void SetTerminalHandBack(std::string_view bytes) override;
-  bool TakeRedrawRequest() override;
-  bool HasCellConsole() override;
-  void ShowCells(const ConsoleCell* cells, int columns, int rows, int cursor_column, int cursor_row,
-                 bool colour) override;
   [[noreturn]] void Exit(int code) override;
 
+  // For the terminal (win32_terminal.h), which draws cells on the same
+  // console. Takes the console over once (VT processing on, the old state
+  // kept for the exit); true when standard output is a console.
+  bool TakeOverConsole();
+  HANDLE ConsoleOutput() const { return out_; }
+  // The console's colours as the process found them.
+  WORD ConsoleAttributes() const { return saved_attributes_; }
+  // Hides the cursor until the exit shows it again.
+  void HideCursorUntilExit();
+
  private:
-  // Takes the console over once: VT processing on, the old state kept.
   void PrepareConsole();
   void RestoreConsole();
 
@@ -64,7 +65,6 @@ class Win32Process : public Process {
   bool have_attributes_ = false;
   CONSOLE_CURSOR_INFO saved_cursor_ = {};
   bool cursor_hidden_ = false;
-  std::vector<CHAR_INFO> cell_buffer_;
   std::string pending_utf8_;  // a sequence cut at the end of a write
   int stdout_error_ = 0;      // errno value of the first failed write
 };
