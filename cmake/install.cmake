@@ -1,6 +1,6 @@
 # cmake --install: the programs in bin/, the manual page in share/man/man1/,
-# the README, the JSON format and the demo board as examples in
-# share/doc/tnbul/.
+# the README, the guarantees in full, the JSON format and the demo board as
+# examples in share/doc/tnbul/.
 # cpack -G DEB makes a Debian package of the same files.
 include(GNUInstallDirs)
 
@@ -30,8 +30,9 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${tnbul_compressed_pages})
 install(FILES ${tnbul_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The README, the JSON format of --json, the licence in Debian's form, the native package's changelog
-# and the board writer's description format.
+# The README with the guarantees in full that it links to, the JSON format of --json, the licence
+# in Debian's form, the native package's changelog and the board writer's description format.
+# (The developer's pages in doc/ -- layout, testing, performance -- need the sources: not installed.)
 configure_file(${CMAKE_SOURCE_DIR}/doc/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog
                @ONLY)
 add_custom_command(
@@ -41,7 +42,8 @@ add_custom_command(
   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/json.md
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/guarantees.md
+              ${CMAKE_SOURCE_DIR}/doc/json.md
               ${CMAKE_SOURCE_DIR}/doc/debian/copyright
               ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A static tnbul is deliberate, and so are static programs of a build that

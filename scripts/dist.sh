@@ -10,7 +10,7 @@
 # Each tarball holds bin/, share/man/man1/ and share/doc/tnbul/ (the README
 # and the demo board under examples/), as `cmake --install` lays them out;
 # the zip holds, with no folder at the top, the three .exe files, the
-# README, the manuals as text (tnbul's for Windows) and the demo board with
+# README with guarantees.md, the manuals as text (tnbul's for Windows) and the demo board with
 # a RUN-DEMO.CMD. The builds are
 # Release builds without the tests (scripts/test.sh and scripts/cross.sh
 # test the same sources), in build-dist-*/.
@@ -69,6 +69,7 @@ cp build-dist-windows/tnbul.exe build-dist-windows/tnbul-view.exe \
   build-dist-windows/tnbul-boardwriter.exe "$stage/"
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 crlf README.md "$stage/README.md"
+crlf doc/guarantees.md "$stage/guarantees.md"
 # The viewer's manual as text; tnbul's own is the Windows text (drive
 # letters, Task Scheduler), with the sections that are the same on every
 # host (RunConfig, templates, conditions) taken from the manual page.

@@ -65,8 +65,8 @@ drive_c="$WINEPREFIX/drive_c"
 [ -d "$drive_c" ] || fail "wineboot made no prefix in $WINEPREFIX"
 mkdir -p "$drive_c/tnbul"
 unzip -q "$dist/$top.zip" -d "$drive_c/tnbul" || fail "no $top.zip"
-for file in tnbul.exe tnbul-view.exe tnbul-boardwriter.exe README.md tnbul.txt tnbul-view.txt \
-  demo/RUN-DEMO.CMD; do
+for file in tnbul.exe tnbul-view.exe tnbul-boardwriter.exe README.md guarantees.md tnbul.txt \
+  tnbul-view.txt demo/RUN-DEMO.CMD; do
   [ -s "$drive_c/tnbul/$file" ] || fail "$top.zip holds no $file at its top"
 done
 # tnbul.txt is the Windows manual, with the sections every host shares.
