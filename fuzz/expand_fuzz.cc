@@ -28,7 +28,7 @@ std::uint32_t Le32(std::string_view bytes, std::size_t at) {
 void FillTables(std::string_view entries) {
   stats::ClearRankTables();
   std::size_t at = 0;
-  for (stats::RankTable& table : stats::RankTables) {
+  for (stats::RankTable& table : stats::Tables().RankTables) {
     for (int slot = 1; slot <= stats::kOverflowSlot && at + 8 <= entries.size(); ++slot, at += 8) {
       table.slots[slot].user = Le32(entries, at);
       table.slots[slot].value = static_cast<std::int32_t>(Le32(entries, at + 4));

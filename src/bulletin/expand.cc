@@ -49,16 +49,16 @@ bool FieldText(std::uint8_t field, text::ShortString* value) {
       *value = text::IntToStr(bbsdata::StatS(user));
       return true;
     case 'T':
-      *value = RatioText(stats::RatioT);
+      *value = RatioText(stats::Tables().RatioT);
       return true;
     case 'R':
-      *value = RatioText(stats::RatioR);
+      *value = RatioText(stats::Tables().RatioR);
       return true;
     case 'A':
-      *value = RatioText(stats::RatioA);
+      *value = RatioText(stats::Tables().RatioA);
       return true;
     case 'B':
-      *value = RatioText(stats::RatioB);
+      *value = RatioText(stats::Tables().RatioB);
       return true;
     default:
       return false;

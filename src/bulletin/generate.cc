@@ -188,6 +188,4 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
   return outcome;
 }
 
-void ResetRunState() { stats::ResetRunState(); }
-
 }  // namespace bulletin

@@ -54,8 +54,4 @@ void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, 
 GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
                                   const text::ShortString& config_name);
 
-// Back to the start of a run, every lower room's state included: no
-// bulletin being written.
-void ResetRunState();
-
 }  // namespace bulletin

@@ -53,7 +53,7 @@ void AppendCp437String(const text::ShortString& s, std::string* out) {
 }
 
 void AppendTable(int t, std::string* out) {
-  const stats::RankTable& table = stats::RankTables[t];
+  const stats::RankTable& table = stats::Tables().RankTables[t];
   const bool ratio = stats::IsRatioTable(t);
   *out += "    {\"letter\": \"";
   out->push_back(stats::kTableLetters[t]);

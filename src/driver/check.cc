@@ -80,7 +80,7 @@ std::string RunStops(std::uint8_t number) {
 std::string HomeDirOrigin(bool from_line2) {
   if (from_line2) return "RunConfig line 2";
   const bbsdata::HomeDirPlace& last =
-      BoardSearch.places[static_cast<std::size_t>(BoardSearch.count - 1)];
+      TheRun().BoardSearch.places[static_cast<std::size_t>(TheRun().BoardSearch.count - 1)];
   if (last.holds_system_file) {
     const std::string value = last.value.value_or("");
     return value.empty()
@@ -93,8 +93,8 @@ std::string HomeDirOrigin(bool from_line2) {
 // Each place FindHomeDir tried, for a board whose TARNOVEL.DAT was found
 // in none of them.
 void ReportHomeDirSearch(Report* report) {
-  for (int i = 0; i < BoardSearch.count; ++i) {
-    const bbsdata::HomeDirPlace& place = BoardSearch.places[static_cast<std::size_t>(i)];
+  for (int i = 0; i < TheRun().BoardSearch.count; ++i) {
+    const bbsdata::HomeDirPlace& place = TheRun().BoardSearch.places[static_cast<std::size_t>(i)];
     if (place.variable == nullptr) {
       report->Add(
           {Piped("    |03then the program's own directory, |07"), Literal(place.dir.str())});
@@ -176,7 +176,7 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
     report->Warning({Piped("the condition ranks nobody: every place shows <none>")}, 2);
   }
   for (int t = 0; t < stats::kTableCount; ++t) {
-    const stats::RankEntry& first = stats::RankTables[t].slots[1];
+    const stats::RankEntry& first = stats::Tables().RankTables[t].slots[1];
     const bool ratio = stats::IsRatioTable(t);
     std::string label =
         std::string("  |03table ") + stats::kTableLetters[t] + " (" + stats::kTableRanks[t] + "): ";
@@ -452,13 +452,15 @@ void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run
 // Lines 3 and on, read and cut as GenerateBulletins reads them.
 void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
   report->Heading("Bulletins |08(RunConfig line 3 on)");
-  bulletin::ProtectRunFiles(ConfigName, &run->run_files);
+  bulletin::ProtectRunFiles(TheRun().ConfigName, &run->run_files);
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
-    failure::CheckFailure(RunConfigReader.AtEnd(&at_end), kReadPairLine, ConfigName.view());
+    failure::CheckFailure(TheRun().RunConfigReader->AtEnd(&at_end), kReadPairLine,
+                          TheRun().ConfigName.view());
     if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(RunConfigReader.ReadLine(&line), kReadPairLine, ConfigName.view());
+    failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line), kReadPairLine,
+                          TheRun().ConfigName.view());
     encoding->Look(line, false);
     const bulletin::PairLine pair = bulletin::ReadPairLine(line);
     if (pair.kind == bulletin::PairLine::Kind::kIgnored) continue;
@@ -474,15 +476,16 @@ void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
     ReportPair(line_number, pair, run, report);
   }
   if (run->named == 0) report->Add({Piped("  |03no pair lines: a run writes no bulletin")});
-  if (JsonFile == "-") {
+  if (TheRun().JsonFile == "-") {
     report->Add({Piped("  |03--json: the tables go to standard output as JSON")});
-  } else if (JsonFile) {
-    report->Add({Piped("  |03--json: the tables as JSON to |11"), Literal(*JsonFile),
-                 Piped(" |08("), Literal(WhereOnHost(*JsonFile)), Piped(")")});
+  } else if (TheRun().JsonFile) {
+    report->Add({Piped("  |03--json: the tables as JSON to |11"), Literal(*TheRun().JsonFile),
+                 Piped(" |08("), Literal(WhereOnHost(*TheRun().JsonFile)), Piped(")")});
     // Decided as the run decides where the JSON file goes.
-    const bulletin::BulletinPlan plan = bulletin::PlanBulletin(*JsonFile, &run->run_files, nullptr);
+    const bulletin::BulletinPlan plan =
+        bulletin::PlanBulletin(*TheRun().JsonFile, &run->run_files, nullptr);
     if (plan.failure != 0) {
-      ReportLine what = PlanObstacle(plan, text::ShortString(*JsonFile));
+      ReportLine what = PlanObstacle(plan, text::ShortString(*TheRun().JsonFile));
       what.push_back(Piped("; " + RunStops(plan.failure)));
       report->Problem(std::move(what), 4);
       if (run->stop.empty()) run->stop = "a run stops writing the JSON file";
@@ -491,8 +494,8 @@ void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
 }
 
 void ReportRunConfig(Report* report) {
-  report->Add({Piped("|15Check of |11"), Literal(ConfigName.str()), Piped(" |08("),
-               Literal(WhereOnHost(ConfigName.view())), Piped(")")});
+  report->Add({Piped("|15Check of |11"), Literal(TheRun().ConfigName.str()), Piped(" |08("),
+               Literal(WhereOnHost(TheRun().ConfigName.view())), Piped(")")});
 }
 
 // What the pass read of CONFRENC.DAT, and nothing more.
@@ -556,7 +559,7 @@ struct Interruption {
 [[noreturn]] void ReportInterruption(const Interruption& interruption, std::uint8_t number) {
   Report report;
   ReportRunConfig(&report);
-  ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
+  ReportCondition(TheRun().InclusionAcs, ConferencesOfPass(), &report);
   ReportBoardFiles(interruption.from_line2, true, interruption.record_read, &report);
   report.Problem({Piped(std::string("a run stops ") + interruption.step + ": " + RunStops(number))},
                  2);
@@ -575,7 +578,7 @@ void CheckRun(int argc, const char* const* argv) {
   if (!found) {
     console::ClearScreen();
     ReportRunConfig(&report);
-    ReportCondition(InclusionAcs, Conferences{}, &report);
+    ReportCondition(TheRun().InclusionAcs, Conferences{}, &report);
     ReportBoardFiles(from_line2, false, false, &report);
     ShowVerdict(nullptr, &report);
     EndCheck(kCheckFoundProblems);
@@ -589,26 +592,27 @@ void CheckRun(int argc, const char* const* argv) {
     at.step = "opening USERS.DAT";
     bbsdata::OpenUserFile();
     at.step = "opening the file of --since";
-    if (SinceFile) bbsdata::OpenBaseline(*SinceFile);
+    if (TheRun().SinceFile) bbsdata::OpenBaseline(*TheRun().SinceFile);
     at.step = "in the statistics pass";
     stats::ClearRankTables();
-    const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
+    const stats::PassCounts counts = stats::BuildStatistics(TheRun().InclusionAcs);
     console::WritePiped("\r\n\r\n");
     ReportRunConfig(&report);
-    ReportCondition(InclusionAcs, ConferencesOfPass(), &report);
+    ReportCondition(TheRun().InclusionAcs, ConferencesOfPass(), &report);
     ReportBoardFiles(from_line2, true, true, &report);
     at.step = "reading the users ranked first";
     ReportRanking(counts, &report);
     at.step = "looking up the files of the run";
-    encoding.Look(InclusionAcs, true);
+    encoding.Look(TheRun().InclusionAcs, true);
     ReportPairs(&run, &encoding, &report);
   } catch (const failure::RunStop& stop) {
     // A keyboard break, or the end of the check itself, goes on up.
     if (!stop.failed) throw;
     ReportInterruption(at, static_cast<std::uint8_t>(stop.code));
   }
-  report.Add({Piped("  |03RunConfig: " + LineEndsInWords(RunConfigReader.line_ends()))});
-  encoding.Warn(platform::ShownPath(platform::ReachOf(ConfigName.view()).host_path), &report, 4);
+  report.Add({Piped("  |03RunConfig: " + LineEndsInWords(TheRun().RunConfigReader->line_ends()))});
+  encoding.Warn(platform::ShownPath(platform::ReachOf(TheRun().ConfigName.view()).host_path),
+                &report, 4);
   CloseRunFiles();
   ShowVerdict(&run, &report);
   EndCheck(report.problems() == 0 ? 0 : kCheckFoundProblems);

@@ -62,11 +62,11 @@ void WriteJson(const std::string& target, const stats::PassCounts& counts) {
   std::snprintf(made, sizeof made, "%04d-%02d-%02dT%02d:%02d", today.year, today.month, today.day,
                 now.hour, now.minute);
   head.made = made;
-  head.inclusion = InclusionAcs;
+  head.inclusion = TheRun().InclusionAcs;
   head.counts = counts;
   const std::string document = bulletin::TablesJson(head);
   if (target != "-") {
-    bulletin::WriteJsonFile(text::ShortString(target), document, ConfigName);
+    bulletin::WriteJsonFile(text::ShortString(target), document, TheRun().ConfigName);
     return;
   }
   platform::Process& out = redirected.host != nullptr ? *redirected.host : platform::Proc();

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "acs/conference_file.h"
 #include "bbsdata/baseline.h"
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
@@ -25,12 +26,13 @@
 
 namespace driver {
 
-text::ShortString ConfigName;
-text::ShortString InclusionAcs;
-text::DosTextReader RunConfigReader;
-bbsdata::HomeDirSearch BoardSearch;
-std::optional<std::string> SinceFile;
-std::optional<std::string> JsonFile;
+namespace {
+
+RunState run_state;
+
+}  // namespace
+
+RunState& TheRun() { return run_state; }
 
 namespace {
 
@@ -63,7 +65,7 @@ std::string WhyNotThere(const text::ShortString& name) {
 // After the screen: where TARNOVEL.DAT was looked for, from the search the
 // run made, and how to point the run at the board.
 void ExplainMissingSystemFile(bool from_line2) {
-  const std::string config = ConfigName.str();
+  const std::string config = TheRun().ConfigName.str();
   if (from_line2) {
     const text::ShortString name = bbsdata::HomeDir + "TARNOVEL.DAT";
     failure::AddClosingLine("TARNOVEL.DAT was looked for only where line 2 of " + config +
@@ -74,8 +76,8 @@ void ExplainMissingSystemFile(bool from_line2) {
     return;
   }
   failure::AddClosingLine("TARNOVEL.DAT was not found in any place tried, in this order:");
-  for (int i = 0; i < BoardSearch.count; ++i) {
-    const bbsdata::HomeDirPlace& place = BoardSearch.places[static_cast<std::size_t>(i)];
+  for (int i = 0; i < TheRun().BoardSearch.count; ++i) {
+    const bbsdata::HomeDirPlace& place = TheRun().BoardSearch.places[static_cast<std::size_t>(i)];
     const text::ShortString name = place.dir + "TARNOVEL.DAT";
     failure::AddClosingLine("  " + std::to_string(i + 1) + ". " + PlaceName(place) + ": " +
                             name.str() + " (" + WhyNotThere(name) + ")");
@@ -104,32 +106,34 @@ text::ShortString DriveHint(const text::ShortString& name) {
 }  // namespace
 
 void ResetRun() {
-  bulletin::ResetRunState();
+  // A RunConfig left open by an earlier host is dropped without touching
+  // its handle; RunProgram closes the one of its own run.
+  if (TheRun().RunConfigReader != nullptr) TheRun().RunConfigReader->OpenMemory({});
+  acs::ResetRunState();
+  stats::Tables() = stats::TableState{};
   ResetJsonOutput();
   failure::ClearClosingLines();
-  BoardSearch = bbsdata::HomeDirSearch();
-  ConfigName = text::ShortString();
-  InclusionAcs = text::ShortString();
-  SinceFile.reset();
-  JsonFile.reset();
-  // Closed without touching a handle it may hold from an earlier host.
-  RunConfigReader.OpenMemory({});
-  (void)RunConfigReader.Close();
+  TheRun() = RunState{};
 }
 
 void CheckCommandLine(int argc, const char* const* argv) {
   // Linux hands over argv ready split: each entry is one argument.
   if (argc != 2) failure::FatalError(kErrorPrefix + "Invalid number of command line parameters");
-  ConfigName = text::RemoveChar(text::UpperCase(text::ShortString(argv[1])), ' ');
-  if (!bbsdata::FileExists(ConfigName))
-    failure::FatalError(kErrorPrefix + "Couldn't find " + ConfigName + DriveHint(ConfigName));
+  TheRun().ConfigName = text::RemoveChar(text::UpperCase(text::ShortString(argv[1])), ' ');
+  if (!bbsdata::FileExists(TheRun().ConfigName))
+    failure::FatalError(kErrorPrefix + "Couldn't find " + TheRun().ConfigName +
+                        DriveHint(TheRun().ConfigName));
 }
 
 bool ReadRunConfigHead() {
-  failure::CheckFailure(RunConfigReader.Open(ConfigName.view()), kOpenRunConfig, ConfigName.view());
-  failure::CheckFailure(RunConfigReader.ReadLine(&InclusionAcs), kReadLine1, ConfigName.view());
+  TheRun().RunConfigReader = std::make_unique<text::DosTextReader>();
+  failure::CheckFailure(TheRun().RunConfigReader->Open(TheRun().ConfigName.view()), kOpenRunConfig,
+                        TheRun().ConfigName.view());
+  failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&TheRun().InclusionAcs), kReadLine1,
+                        TheRun().ConfigName.view());
   text::ShortString line2;
-  failure::CheckFailure(RunConfigReader.ReadLine(&line2), kReadLine2, ConfigName.view());
+  failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line2), kReadLine2,
+                        TheRun().ConfigName.view());
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
   if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
   return !line2.empty();
@@ -144,13 +148,14 @@ void LoadConfiguration() {
   }
   bbsdata::ReadSystemRecord();
   bbsdata::OpenUserFile();
-  if (SinceFile) bbsdata::OpenBaseline(*SinceFile);
+  if (TheRun().SinceFile) bbsdata::OpenBaseline(*TheRun().SinceFile);
 }
 
 void CloseRunFiles() {
   bbsdata::CloseUserFile();
   bbsdata::CloseBaseline();
-  failure::CheckFailure(RunConfigReader.Close(), kCloseRunConfig, ConfigName.view());
+  failure::CheckFailure(TheRun().RunConfigReader->Close(), kCloseRunConfig,
+                        TheRun().ConfigName.view());
 }
 
 namespace {
@@ -158,15 +163,15 @@ namespace {
 // The run up to its end; returns the exit code of a run that ends here.
 int Run(int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
-  const bool strict = line.strict;
-  SinceFile = line.since;
-  JsonFile = line.json;
-  if (JsonFile == "-") KeepStandardOutputForJson();
+  TheRun().Strict = line.strict;
+  TheRun().SinceFile = line.since;
+  TheRun().JsonFile = line.json;
+  if (TheRun().JsonFile == "-") KeepStandardOutputForJson();
   // Start-up: console, screen part, BBS part.
   console::StartConsole();
   console::SetBreakHandler(OnKeyboardBreak);
   platform::Proc().InstallBreakHandler();
-  BoardSearch = bbsdata::FindHomeDir();
+  TheRun().BoardSearch = bbsdata::FindHomeDir();
 
   const int rest = static_cast<int>(line.rest.size());
   switch (line.mode) {
@@ -184,30 +189,30 @@ int Run(int argc, const char* const* argv) {
   CheckCommandLine(rest, line.rest.data());
   LoadConfiguration();
   stats::ClearRankTables();
-  const stats::PassCounts counts = stats::BuildStatistics(InclusionAcs);
+  const stats::PassCounts counts = stats::BuildStatistics(TheRun().InclusionAcs);
   console::WritePiped("\r\n\r\n");
   int strict_problems = 0;
   // The pass's own count: a table's first place is empty too when every
   // ranked user's count is 0 (a new board, a quiet period under --since).
   const bool anyone_ranked = counts.ranked > 0;
   if (!anyone_ranked) {
-    failure::AddClosingLine("No user met the inclusion condition (line 1 of " + ConfigName.str() +
-                            ").");
+    failure::AddClosingLine("No user met the inclusion condition (line 1 of " +
+                            TheRun().ConfigName.str() + ").");
   }
-  if (strict && !anyone_ranked) {
+  if (TheRun().Strict && !anyone_ranked) {
     // An empty or damaged USERS.DAT, or a condition nobody meets: the
     // bulletins of the last good run stay.
     StrictProblem("no user met the inclusion condition, so no bulletin was replaced",
                   &strict_problems);
   } else {
     const bulletin::GenerateOutcome outcome =
-        bulletin::GenerateBulletins(RunConfigReader, ConfigName);
-    if (strict && outcome.skipped_pair_lines > 0) {
+        bulletin::GenerateBulletins(*TheRun().RunConfigReader, TheRun().ConfigName);
+    if (TheRun().Strict && outcome.skipped_pair_lines > 0) {
       StrictProblem(std::to_string(outcome.skipped_pair_lines) +
                         " pair line(s) named no template and bulletin separated by a blank",
                     &strict_problems);
     }
-    if (strict && outcome.missing_templates > 0) {
+    if (TheRun().Strict && outcome.missing_templates > 0) {
       StrictProblem(std::to_string(outcome.missing_templates) +
                         " template(s) not found, their bulletins not written",
                     &strict_problems);
@@ -215,7 +220,7 @@ int Run(int argc, const char* const* argv) {
     // After the bulletins: the document loads the ranked users, and the
     // template codes start from the user the pass left. Where --strict keeps
     // the last good bulletins, it keeps the last good document too.
-    if (JsonFile) WriteJson(*JsonFile, counts);
+    if (TheRun().JsonFile) WriteJson(*TheRun().JsonFile, counts);
   }
   CloseRunFiles();
   console::WritePiped("\r\n\r\n|10Done.|07\r\n\r\n");
@@ -234,7 +239,8 @@ int RunProgram(int argc, const char* const* argv) {
     stop = OutOfMemoryStop();
   }
   // The RunConfig of a run that stopped (nothing to report by then).
-  if (RunConfigReader.IsOpen()) (void)RunConfigReader.Close();
+  if (TheRun().RunConfigReader != nullptr && TheRun().RunConfigReader->IsOpen())
+    (void)TheRun().RunConfigReader->Close();
   return failure::EndOfRun(stop);
 }
 

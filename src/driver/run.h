@@ -1,6 +1,7 @@
 // The run sequence and the run configuration.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,26 +11,28 @@
 
 namespace driver {
 
-// Name of the RunConfig file: the argument, upper-cased, spaces removed.
-extern text::ShortString ConfigName;
-// Line 1 of RunConfig exactly as read.
-extern text::ShortString InclusionAcs;
-// The reader of RunConfig, open from LoadConfiguration to CloseRunFiles.
-extern text::DosTextReader RunConfigReader;
-// What FindHomeDir tried at start-up, for the messages that explain HomeDir.
-extern bbsdata::HomeDirSearch BoardSearch;
-// --since OLDFILE and --json FILE as given, or empty.
-extern std::optional<std::string> SinceFile;
-extern std::optional<std::string> JsonFile;
+// The driver's part of the run state; the other rooms keep theirs
+// (bbsdata::Board(), acs::Conditions(), stats::Tables()).
+struct RunState {
+  // Name of the RunConfig file: the argument, upper-cased, spaces removed.
+  text::ShortString ConfigName;
+  // Line 1 of RunConfig exactly as read.
+  text::ShortString InclusionAcs;
+  // The reader of RunConfig, made and opened by ReadRunConfigHead, open
+  // until CloseRunFiles. On the heap: it holds a buffer of 64 KiB.
+  std::unique_ptr<text::DosTextReader> RunConfigReader;
+  // What FindHomeDir tried at start-up, for the messages that explain HomeDir.
+  bbsdata::HomeDirSearch BoardSearch;
+  // The options: --strict, --since OLDFILE and --json FILE as given.
+  bool Strict = false;
+  std::optional<std::string> SinceFile;
+  std::optional<std::string> JsonFile;
+};
+RunState& TheRun();
 
-// The state of a run, from the bottom room up: the board files (SystemRecord,
-// CurrentUser, UserIndex, HomeDir, the open user file and its pass), the
-// conditions (the run's conference answer, the evaluation under way), the
-// statistics (RankTables, the ratios), the ways out (the closing lines)
-// and the driver's (ConfigName,
-// InclusionAcs, RunConfigReader). The console starts afresh with StartConsole.
-// ResetRun brings all of it back to the start of a run, for a second run in
-// one process (the tests, the whole-run fuzz target).
+// Brings every room's part of the run state back to the start of a run,
+// each assigned a fresh one, for a second run in one process (the tests,
+// the whole-run fuzz target). The console starts afresh with StartConsole.
 void ResetRun();
 
 void CheckCommandLine(int argc, const char* const* argv);

@@ -127,15 +127,16 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
                   kTableLetters[3] == 'D' && kTableLetters[4] == 'U' && kTableLetters[5] == 'K' &&
                   kTableLetters[6] == 'J' && kTableLetters[7] == 'A' && kTableLetters[8] == 'B');
     const std::uint32_t number = index + 1;
-    InsertRanked(RankTables[0], counters.p, number);
-    InsertRanked(RankTables[1], counters.c, number);
-    InsertRankedRatio(RankTables[2], counters.p, counters.c, number);
-    InsertRanked(RankTables[3], counters.d, number);
-    InsertRanked(RankTables[4], counters.u, number);
-    InsertRanked(RankTables[5], counters.k, number);
-    InsertRanked(RankTables[6], counters.j, number);
-    InsertRankedRatio(RankTables[7], counters.d, counters.u, number);
-    InsertRankedRatio(RankTables[8], counters.k, counters.j, number);
+    std::array<RankTable, kTableCount>& tables = Tables().RankTables;
+    InsertRanked(tables[0], counters.p, number);
+    InsertRanked(tables[1], counters.c, number);
+    InsertRankedRatio(tables[2], counters.p, counters.c, number);
+    InsertRanked(tables[3], counters.d, number);
+    InsertRanked(tables[4], counters.u, number);
+    InsertRanked(tables[5], counters.k, number);
+    InsertRanked(tables[6], counters.j, number);
+    InsertRankedRatio(tables[7], counters.d, counters.u, number);
+    InsertRankedRatio(tables[8], counters.k, counters.j, number);
   }
   bbsdata::EndUserPass();
   return counts;

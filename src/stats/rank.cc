@@ -2,34 +2,29 @@
 
 #include <limits>
 
-#include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/userfile.h"
 #include "stats/round_half_away.h"
 
 namespace stats {
 
-std::array<RankTable, kTableCount> RankTables;
-std::int32_t RatioT = 0;
-std::int32_t RatioR = 0;
-std::int32_t RatioA = 0;
-std::int32_t RatioB = 0;
+namespace {
+
+TableState tables;
+
+}  // namespace
+
+TableState& Tables() { return tables; }
 
 RankTable* TableForLetter(std::uint8_t letter) {
   for (int i = 0; i < kTableCount; ++i) {
-    if (static_cast<std::uint8_t>(kTableLetters[i]) == letter) return &RankTables[i];
+    if (static_cast<std::uint8_t>(kTableLetters[i]) == letter) return &Tables().RankTables[i];
   }
   return nullptr;
 }
 
 void ClearRankTables() {
-  for (RankTable& table : RankTables) table.slots.fill(RankEntry{});
-}
-
-void ResetRunState() {
-  acs::ResetRunState();
-  ClearRankTables();
-  RatioT = RatioR = RatioA = RatioB = 0;
+  for (RankTable& table : Tables().RankTables) table.slots.fill(RankEntry{});
 }
 
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user) {
@@ -82,10 +77,10 @@ void ComputeRatios() { ComputeRatios(bbsdata::CountersOf(bbsdata::CurrentUser));
 void ComputeRatios(const bbsdata::UserCounters& counters) {
   const double stat_c = counters.c;
   const double stat_u = counters.u;
-  RatioT = stat_c != 0 ? RoundedRatio(counters.s, stat_c) : 0;
-  RatioR = stat_c != 0 ? RoundedRatio(counters.p, stat_c) : 0;
-  RatioA = stat_u != 0 ? RoundedRatio(counters.d, stat_u) : 0;
-  RatioB = counters.j > 0 ? RoundedRatio(counters.k, counters.j) : 0;
+  Tables().RatioT = stat_c != 0 ? RoundedRatio(counters.s, stat_c) : 0;
+  Tables().RatioR = stat_c != 0 ? RoundedRatio(counters.p, stat_c) : 0;
+  Tables().RatioA = stat_u != 0 ? RoundedRatio(counters.d, stat_u) : 0;
+  Tables().RatioB = counters.j > 0 ? RoundedRatio(counters.k, counters.j) : 0;
 }
 
 }  // namespace stats

@@ -32,17 +32,19 @@ constexpr const char* kTableRanks[kTableCount] = {
 // The tables of ratios (values in hundredths): R, A and B.
 constexpr bool IsRatioTable(int table) { return table == 2 || table == 7 || table == 8; }
 
-extern std::array<RankTable, kTableCount> RankTables;
-// Quotients times 100 for the user of the last ComputeRatios.
-extern std::int32_t RatioT, RatioR, RatioA, RatioB;
+// The statistics' part of the run state.
+struct TableState {
+  std::array<RankTable, kTableCount> RankTables{};
+  // Quotients times 100 for the user of the last ComputeRatios.
+  std::int32_t RatioT = 0, RatioR = 0, RatioA = 0, RatioB = 0;
+};
+// The run's; a fresh run assigns it a fresh TableState.
+TableState& Tables();
 
 // The table named by an upper-case table letter, or nullptr.
 RankTable* TableForLetter(std::uint8_t letter);
 
 void ClearRankTables();
-// Back to the start of a run, the conditions' and board files' state
-// included: tables clear, ratios 0.
-void ResetRunState();
 // Inserts at the first place whose value is strictly less; slots below move
 // down one, the entry of place 50 into slot 51.
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);

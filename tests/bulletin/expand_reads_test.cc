@@ -9,6 +9,7 @@
 #include "bulletin/generate.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
+#include "support/run_state.h"
 #include "support/test_board.h"
 
 namespace bulletin {
@@ -21,7 +22,7 @@ using testboard::TestUser;
 class ExpandReadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshRunState();
     testboard::OpenBoard(host.files, {TestUser{.name = "ann", .p = 50, .c = 10},
                                       TestUser{.name = "bob", .p = 40, .c = 20}});
     stats::RankTable& p = *stats::TableForLetter('P');

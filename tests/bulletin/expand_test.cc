@@ -10,6 +10,7 @@
 #include "bulletin/generate.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
+#include "support/run_state.h"
 #include "support/test_board.h"
 
 namespace bulletin {
@@ -45,7 +46,7 @@ TEST(RatioTextTest, WritesQuotientPointTwoDigits) {
 class ExpandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshRunState();
     testboard::OpenBoard(host.files, {
                                          TestUser{.name = "jOHN sMITH",
                                                   .second_name = "the hacker",

@@ -12,6 +12,7 @@
 #include "fakes/fake_host.h"
 #include "platform/failure_numbers.h"
 #include "stats/rank.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 #include "support/temp_workspace.h"
 #include "support/test_board.h"
@@ -52,7 +53,7 @@ std::string Repeated(const std::string& line, int count) {
 class GenerateBulletinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshRunState();
     console::StartConsole();
     testboard::OpenBoard(host.files, {TestUser{.name = "jOHN sMITH", .p = 1234, .c = 100}});
     stats::TableForLetter('P')->slots[1] = stats::RankEntry{1, 1234};

@@ -111,7 +111,7 @@ TEST_F(RunTest, InclusionLineIsKeptExactlyAsRead) {
   AddBoard("/srv/bbs", kSmallBoard);
   host_.files.AddFile("/home/sysop/run.cfg", "  s20 & gf \r\n/srv/bbs\r\n");
   EXPECT_EQ(Run({"run.cfg"}), 0);
-  EXPECT_EQ(driver::InclusionAcs, "  s20 & gf ");
+  EXPECT_EQ(driver::TheRun().InclusionAcs, "  s20 & gf ");
 }
 
 TEST_F(RunTest, CompleteRunWritesTheBulletinAndEndsWithDone) {

@@ -14,6 +14,7 @@
 #include "console/help_screen.h"
 #include "fakes/fake_host.h"
 #include "stats/rank.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 #include "support/test_board.h"
 #include "text/text.h"
@@ -50,7 +51,7 @@ std::string ProgressField() { return RowText(7).substr(21, 3); }
 class BuildStatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshRunState();
     console::StartConsole();
   }
   void TearDown() override { bbsdata::CloseUserFile(); }
@@ -108,7 +109,7 @@ TEST_F(BuildStatisticsTest, DrawsTheBannerAndAnEmptyProgressLine) {
   // No record: no percentage, and the cursor stays behind the bracket.
   EXPECT_EQ(console::TheScreen().cursor_column, 27);
   EXPECT_EQ(console::TheScreen().cursor_row, 7);
-  for (const RankTable& table : RankTables) {
+  for (const RankTable& table : Tables().RankTables) {
     for (int slot = 1; slot <= kOverflowSlot; ++slot) EXPECT_EQ(table.slots[slot].user, 0u);
   }
 }
@@ -233,7 +234,7 @@ TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
 
   // The pass leaves the last record in CurrentUser, with its ratios.
   EXPECT_EQ(bbsdata::UserIndex, 4);
-  EXPECT_EQ(RatioR, 0);
+  EXPECT_EQ(Tables().RatioR, 0);
 }
 
 TEST_F(BuildStatisticsTest, IgnoresAnIncompleteLastRecord) {

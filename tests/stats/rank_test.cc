@@ -34,11 +34,11 @@ std::pair<std::uint32_t, std::int32_t> Slot51(const RankTable& table) {
 }
 
 TEST(ClearRankTablesTest, EmptiesEverySlotOfEveryTable) {
-  for (RankTable& table : RankTables) {
+  for (RankTable& table : Tables().RankTables) {
     for (RankEntry& entry : table.slots) entry = RankEntry{77, -3};
   }
   ClearRankTables();
-  for (const RankTable& table : RankTables) {
+  for (const RankTable& table : Tables().RankTables) {
     for (int slot = 1; slot <= kOverflowSlot; ++slot) {
       EXPECT_EQ(table.slots[slot].user, 0u);
       EXPECT_EQ(table.slots[slot].value, 0);
@@ -48,7 +48,7 @@ TEST(ClearRankTablesTest, EmptiesEverySlotOfEveryTable) {
 
 TEST(TableForLetterTest, NamesTheNineTablesInOrderAndNothingElse) {
   for (int i = 0; i < kTableCount; ++i) {
-    EXPECT_EQ(TableForLetter(static_cast<std::uint8_t>(kTableLetters[i])), &RankTables[i])
+    EXPECT_EQ(TableForLetter(static_cast<std::uint8_t>(kTableLetters[i])), &Tables().RankTables[i])
         << kTableLetters[i];
   }
   for (std::uint8_t c :
@@ -184,12 +184,12 @@ TEST_P(ComputeRatiosTest, ComputesAllFourRatios) {
   bbsdata::WriteU16(u, off::kStatD, c.d);
   bbsdata::WriteU16(u, off::kStatU, c.u);
   // Values of an earlier user must not survive.
-  RatioT = RatioR = RatioA = RatioB = 12345;
+  Tables().RatioT = Tables().RatioR = Tables().RatioA = Tables().RatioB = 12345;
   ComputeRatios();
-  EXPECT_EQ(RatioT, c.t);
-  EXPECT_EQ(RatioR, c.r);
-  EXPECT_EQ(RatioA, c.a);
-  EXPECT_EQ(RatioB, c.b);
+  EXPECT_EQ(Tables().RatioT, c.t);
+  EXPECT_EQ(Tables().RatioR, c.r);
+  EXPECT_EQ(Tables().RatioA, c.a);
+  EXPECT_EQ(Tables().RatioB, c.b);
 }
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
