@@ -120,19 +120,20 @@ bool CheckCondition(const text::ShortString& condition,
     }
     numbers.push_back(n);
   }
-  const bbsdata::UserRecordBytes fuzzed = bbsdata::CurrentUser;
-  const std::int32_t fuzzed_index = bbsdata::UserIndex;
+  const bbsdata::UserRecordBytes fuzzed = bbsdata::Board().CurrentUser;
+  const std::int32_t fuzzed_index = bbsdata::Board().UserIndex;
   for (std::size_t variant = 0; variant <= numbers.size(); ++variant) {
-    bbsdata::CurrentUser = fuzzed;
-    bbsdata::UserIndex = fuzzed_index;
+    bbsdata::Board().CurrentUser = fuzzed;
+    bbsdata::Board().UserIndex = fuzzed_index;
     if (variant > 0) {
       namespace uo = bbsdata::user_offset;
       const std::uint32_t n = numbers[variant - 1];
       for (std::size_t offset : {uo::kLevelS, uo::kLevelD, uo::kValueK, uo::kValueL}) {
-        bbsdata::CurrentUser[offset] = static_cast<std::uint8_t>(n);
+        bbsdata::Board().CurrentUser[offset] = static_cast<std::uint8_t>(n);
       }
-      bbsdata::WriteU16(bbsdata::CurrentUser.data(), uo::kValueT, static_cast<std::uint16_t>(n));
-      bbsdata::UserIndex = static_cast<std::int16_t>(n);
+      bbsdata::WriteU16(bbsdata::Board().CurrentUser.data(), uo::kValueT,
+                        static_cast<std::uint16_t>(n));
+      bbsdata::Board().UserIndex = static_cast<std::int16_t>(n);
     }
     std::optional<bool> expected;  // nullopt: the reading stops the run
     try {
@@ -144,7 +145,7 @@ bool CheckCondition(const text::ShortString& condition,
       return false;
     }
     try {
-      const acs::Subject subject{bbsdata::CurrentUser, bbsdata::UserIndex};
+      const acs::Subject subject{bbsdata::Board().CurrentUser, bbsdata::Board().UserIndex};
       const bool answer = acs::EvaluateAcs(compiled, subject);
       if (!expected || answer != *expected) __builtin_trap();
       // Compiled once, it answers the same again, and so does AcsOk.
@@ -166,11 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::StartConsole();
   acs::ForgetConferenceRecord();
 
-  fuzz::FillRecord(pieces[1], &bbsdata::CurrentUser);
-  fuzz::FillRecord(pieces[2], &bbsdata::SystemRecord);
+  fuzz::FillRecord(pieces[1], &bbsdata::Board().CurrentUser);
+  fuzz::FillRecord(pieces[2], &bbsdata::Board().SystemRecord);
   // DataDir leads to the fuzzed conference file; the rest of the system
   // record (the level ratios) stays as fuzzed.
-  bbsdata::WriteString(bbsdata::SystemRecord.data(), bbsdata::kSystemRecordSize,
+  bbsdata::WriteString(bbsdata::Board().SystemRecord.data(), bbsdata::kSystemRecordSize,
                        bbsdata::system_offset::kDataDir, "/board/");
   const std::string_view clock = pieces[4];
   std::optional<std::string_view> conference_file;
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.clock.today = {1980 + fuzz::ByteAt(clock, 1), fuzz::ByteAt(clock, 2) % 12 + 1,
                       fuzz::ByteAt(clock, 3) % 31 + 1};
   host.clock.now = {fuzz::ByteAt(clock, 4) % 24, fuzz::ByteAt(clock, 5) % 60};
-  bbsdata::UserIndex = fuzz::ByteAt(clock, 6) % 4;
+  bbsdata::Board().UserIndex = fuzz::ByteAt(clock, 6) % 4;
 
   std::vector<text::ShortString> conditions{text::ShortString(pieces[0])};
   for (char letter : graph_letters) {
@@ -201,19 +202,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::vector<UserChange> changes{{0, 0, 0}};
   if (!graph_letters.empty()) changes.insert(changes.end(), {{'M', 100, 1}, {'F', 200, 2}});
-  const bbsdata::UserRecordBytes fuzzed = bbsdata::CurrentUser;
-  const std::int32_t fuzzed_index = bbsdata::UserIndex;
+  const bbsdata::UserRecordBytes fuzzed = bbsdata::Board().CurrentUser;
+  const std::int32_t fuzzed_index = bbsdata::Board().UserIndex;
   long budget = kReferenceBudget;
   bool within_budget = true;
   for (const UserChange& change : changes) {
     for (const text::ShortString& condition : conditions) {
       if (!within_budget) break;
-      bbsdata::CurrentUser = fuzzed;
-      bbsdata::UserIndex = fuzzed_index;
+      bbsdata::Board().CurrentUser = fuzzed;
+      bbsdata::Board().UserIndex = fuzzed_index;
       if (change.sex != 0) {
-        bbsdata::CurrentUser[bbsdata::user_offset::kSex] = static_cast<std::uint8_t>(change.sex);
-        bbsdata::CurrentUser[bbsdata::user_offset::kLevelS] = change.level;
-        bbsdata::UserIndex = change.index;
+        bbsdata::Board().CurrentUser[bbsdata::user_offset::kSex] =
+            static_cast<std::uint8_t>(change.sex);
+        bbsdata::Board().CurrentUser[bbsdata::user_offset::kLevelS] = change.level;
+        bbsdata::Board().UserIndex = change.index;
       }
       within_budget = CheckCondition(condition, conference_file, &budget);
     }

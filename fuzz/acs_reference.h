@@ -97,16 +97,18 @@ class ReferenceAcs {
     return text::StrToIntDef(text::ShortString(std::string_view(condition).substr(1)));
   }
 
-  static bool Bit(int element) { return bbsdata::FlagSetBit(bbsdata::CurrentUser, element); }
+  static bool Bit(int element) {
+    return bbsdata::FlagSetBit(bbsdata::Board().CurrentUser, element);
+  }
 
   bool Test(const std::string& c) {
-    const bbsdata::UserRecordBytes& u = bbsdata::CurrentUser;
+    const bbsdata::UserRecordBytes& u = bbsdata::Board().CurrentUser;
     const std::int32_t n = Number(c);
     const std::uint16_t n16 = static_cast<std::uint16_t>(n);
     const bool has_char = c.size() >= 2;
     const std::uint8_t ch = has_char ? static_cast<std::uint8_t>(c[1]) : 0;
     if (c == "ZZ") {
-      const std::int64_t t = bbsdata::LevelRatio(bbsdata::SystemRecord, bbsdata::LevelS(u));
+      const std::int64_t t = bbsdata::LevelRatio(bbsdata::Board().SystemRecord, bbsdata::LevelS(u));
       if (bbsdata::StatC(u) == 0) return t <= 0;
       return 100 * std::int64_t{bbsdata::StatP(u)} >= t * bbsdata::StatC(u);
     }
@@ -158,7 +160,7 @@ class ReferenceAcs {
       case 'T':
         return n != -1 && bbsdata::ValueT(u) >= static_cast<std::int16_t>(n16);
       case 'U':
-        return n != -1 && bbsdata::UserIndex == static_cast<std::int16_t>(n16);
+        return n != -1 && bbsdata::Board().UserIndex == static_cast<std::int16_t>(n16);
       case 'X': {
         if (n == -1) return false;
         const platform::Date t = platform::Time().Today();

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fakes::FakeHost host;
   console::StartConsole();
   host.files.AddFile("/board/USERS.DAT", std::string(pieces[1]));
-  bbsdata::SystemRecord.fill(0);
-  bbsdata::WriteString(bbsdata::SystemRecord.data(), bbsdata::kSystemRecordSize,
+  bbsdata::Board().SystemRecord.fill(0);
+  bbsdata::WriteString(bbsdata::Board().SystemRecord.data(), bbsdata::kSystemRecordSize,
                        bbsdata::system_offset::kDataDir, "/board/");
   FillTables(pieces[2]);
   bbsdata::ClearUser();

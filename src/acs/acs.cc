@@ -106,7 +106,9 @@ bool EvaluateTokens(const CompiledToken* tokens, std::size_t count, const Subjec
   return value;
 }
 
-Subject CurrentSubject() { return Subject{bbsdata::CurrentUser, bbsdata::UserIndex}; }
+Subject CurrentSubject() {
+  return Subject{bbsdata::Board().CurrentUser, bbsdata::Board().UserIndex};
+}
 
 }  // namespace
 

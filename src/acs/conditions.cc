@@ -176,7 +176,7 @@ bool DaysAhead(bbsdata::UserView user, std::int32_t minimum) {
 }
 
 bool RatioMet(bbsdata::UserView user) {
-  std::int32_t required = bbsdata::LevelRatio(bbsdata::SystemRecord, bbsdata::LevelS(user));
+  std::int32_t required = bbsdata::LevelRatio(bbsdata::Board().SystemRecord, bbsdata::LevelS(user));
   std::int64_t posts = bbsdata::StatP(user);
   std::int64_t calls = bbsdata::StatC(user);
   // No calls: the quotient counts as 0, as the derived ratio RatioR does, so

@@ -36,7 +36,7 @@ void ComputeReach() {
 
 const CompiledConferences* CompiledConferencesOfRun() {
   if (conference_answer == ConferencesRead::kNotAsked) {
-    const text::ShortString name = bbsdata::DataDir(bbsdata::SystemRecord) + "CONFRENC.DAT";
+    const text::ShortString name = bbsdata::DataDir(bbsdata::Board().SystemRecord) + "CONFRENC.DAT";
     if (!bbsdata::FileExists(name)) {
       conference_answer = ConferencesRead::kNoFile;
     } else {

@@ -9,8 +9,6 @@
 
 namespace bbsdata {
 
-text::ShortString HomeDir;
-
 namespace {
 
 constexpr std::string_view kSystemFileName = "TARNOVEL.DAT";
@@ -29,14 +27,14 @@ HomeDirSearch FindHomeDir() {
     place.variable = variable;
     place.value = platform::Env().Get(variable);
     place.dir = AddBackslash(text::ShortString(place.value.value_or("")));
-    HomeDir = place.dir;
-    place.holds_system_file = HoldsSystemFile(HomeDir);
+    Board().HomeDir = place.dir;
+    place.holds_system_file = HoldsSystemFile(Board().HomeDir);
     if (place.holds_system_file) return search;
   }
   // Taken untested: the run's own check reports a missing system file.
   HomeDirPlace& place = search.places[static_cast<std::size_t>(search.count++)];
   place.dir = ProgramDir();
-  HomeDir = place.dir;
+  Board().HomeDir = place.dir;
   return search;
 }
 

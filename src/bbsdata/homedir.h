@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "bbsdata/board_state.h"
 #include "text/short_string.h"
 
 namespace bbsdata {
 
-// Directory of TARNOVEL.DAT, ending in a backslash once FindHomeDir has run.
-extern text::ShortString HomeDir;
+// Board().HomeDir: directory of TARNOVEL.DAT, ending in a backslash once
+// FindHomeDir has run.
 
 // One place FindHomeDir tried: the variable (nullptr for the program's own
 // directory), its value as the host gave it, the directory made of it and

@@ -5,8 +5,6 @@
 
 namespace bbsdata {
 
-SystemRecordBytes SystemRecord{};
-
 namespace {
 
 constexpr failure::RecordSites kSystemFileSites{{failure::Subsystem::kBoardFiles, 0x0101},
@@ -16,8 +14,8 @@ constexpr failure::RecordSites kSystemFileSites{{failure::Subsystem::kBoardFiles
 }  // namespace
 
 void ReadSystemRecord() {
-  const text::ShortString name = HomeDir + "TARNOVEL.DAT";
-  failure::ReadFirstRecord(name.view(), SystemRecord, kSystemFileSites);
+  const text::ShortString name = Board().HomeDir + "TARNOVEL.DAT";
+  failure::ReadFirstRecord(name.view(), Board().SystemRecord, kSystemFileSites);
 }
 
 }  // namespace bbsdata

@@ -15,12 +15,7 @@ constexpr failure::Site kOpenSite{failure::Subsystem::kBoardFiles, 0x0201};
 constexpr failure::Site kSizeSite{failure::Subsystem::kBoardFiles, 0x0202};
 constexpr failure::Site kReadSite{failure::Subsystem::kBoardFiles, 0x0203};
 
-// USERS.DAT while it is open; closed at start.
-extern bool is_open;
-extern platform::FileHandle handle;
-// The record count of the last size query.
-extern bool count_known;
-extern std::uint32_t known_count;
+// USERS.DAT while it is open is Board().UserFile.
 
 // DataDir + "USERS.DAT", the name a failure report shows.
 text::ShortString FileName();

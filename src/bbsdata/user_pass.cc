@@ -61,7 +61,7 @@ std::array<std::uint8_t, kBlockRecords * kUserRecordSize> block;
 // The current size of the file, in bytes.
 std::uint64_t FileBytes() {
   platform::FileInfo info;
-  const int error = platform::Files().StatHandle(user_file::handle, &info);
+  const int error = platform::Files().StatHandle(Board().UserFile.handle, &info);
   if (error != 0)
     user_file::StopOnErrno(error, platform::FileOperation::kSize, user_file::kSizeSite);
   return info.size;
@@ -100,7 +100,7 @@ bool MapWindow(std::uint32_t index) {
   if (FileBytes() < end) RecordGone();
   const std::uint8_t* bytes = nullptr;
   const volatile std::sig_atomic_t* suspect = nullptr;
-  if (platform::Files().MapRead(user_file::handle, base, static_cast<std::size_t>(end - base),
+  if (platform::Files().MapRead(Board().UserFile.handle, base, static_cast<std::size_t>(end - base),
                                 &bytes, &suspect) != 0) {
     return false;
   }
@@ -119,13 +119,13 @@ void ReadBlock(std::uint32_t first) {
   std::size_t got = 0;
   platform::FileSystem& files = platform::Files();
   const std::uint64_t offset = std::uint64_t{kUserRecordSize} * first;
-  int error = files.ReadAt(user_file::handle, offset, block.data(),
+  int error = files.ReadAt(Board().UserFile.handle, offset, block.data(),
                            std::size_t{wanted} * kUserRecordSize, &got);
   if (error != 0) {
     // A block that cannot be read as a whole is read record by record, so
     // that a failure stops the run at the very record whose read fails,
     // with the records before it visited, as without read-ahead.
-    error = files.ReadAt(user_file::handle, offset, block.data(), kUserRecordSize, &got);
+    error = files.ReadAt(Board().UserFile.handle, offset, block.data(), kUserRecordSize, &got);
     if (error != 0) {
       user_file::StopOnErrno(error, platform::FileOperation::kRead, user_file::kReadSite);
     }
@@ -171,9 +171,9 @@ void EndUserPass() {
   if (!pass.active) return;
   if (pass.count > 0) {
     const UserView last = PassRecord(pass.count - 1);
-    std::memcpy(CurrentUser.data(), last.bytes(), kUserRecordSize);
-    UserIndex = static_cast<std::int32_t>(pass.count - 1);
-    ApplyBaseline(CurrentUser, pass.count - 1);
+    std::memcpy(Board().CurrentUser.data(), last.bytes(), kUserRecordSize);
+    Board().UserIndex = static_cast<std::int32_t>(pass.count - 1);
+    ApplyBaseline(Board().CurrentUser, pass.count - 1);
   }
   ReleaseWindow(/*check=*/true);
   pass = UserPass();

@@ -18,17 +18,9 @@
 
 namespace bbsdata {
 
-UserRecordBytes CurrentUser{};
-std::int32_t UserIndex = 0;
-
 namespace user_file {
 
-bool is_open = false;
-platform::FileHandle handle = -1;
-bool count_known = false;
-std::uint32_t known_count = 0;
-
-text::ShortString FileName() { return DataDir(SystemRecord) + "USERS.DAT"; }
+text::ShortString FileName() { return DataDir(Board().SystemRecord) + "USERS.DAT"; }
 
 void Stop(std::uint8_t number, failure::Site site) {
   failure::StopOnFileFailure(number, site, FileName().view());
@@ -49,31 +41,31 @@ UserRecordBytes record_read{};
 
 void OpenUserFile() {
   // A second open without a close would leak the first handle; drop it.
-  if (user_file::is_open) CloseUserFile();
+  if (Board().UserFile.is_open) CloseUserFile();
   text::ShortString name = user_file::FileName();
   // Opened read-only: the program never writes the user file, and a
   // read-only USERS.DAT (or one another program holds) must still be read.
   platform::FileHandle handle = -1;
   failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), user_file::kOpenSite,
                         name.view());
-  user_file::handle = handle;
-  user_file::is_open = true;
-  user_file::count_known = false;
-  UserIndex = 0;
+  Board().UserFile.handle = handle;
+  Board().UserFile.is_open = true;
+  Board().UserFile.count_known = false;
+  Board().UserIndex = 0;
 }
 
 std::uint32_t UserRecordCount() {
-  if (!user_file::is_open) user_file::Stop(platform::kFileNotOpen, user_file::kSizeSite);
+  if (!Board().UserFile.is_open) user_file::Stop(platform::kFileNotOpen, user_file::kSizeSite);
   platform::FileInfo info;
-  int error = platform::Files().StatHandle(user_file::handle, &info);
+  int error = platform::Files().StatHandle(Board().UserFile.handle, &info);
   if (error != 0)
     user_file::StopOnErrno(error, platform::FileOperation::kSize, user_file::kSizeSite);
   std::uint64_t records = info.size / kUserRecordSize;
-  user_file::known_count = records > std::numeric_limits<std::uint32_t>::max()
-                               ? std::numeric_limits<std::uint32_t>::max()
-                               : static_cast<std::uint32_t>(records);
-  user_file::count_known = true;
-  return user_file::known_count;
+  Board().UserFile.known_count = records > std::numeric_limits<std::uint32_t>::max()
+                                     ? std::numeric_limits<std::uint32_t>::max()
+                                     : static_cast<std::uint32_t>(records);
+  Board().UserFile.count_known = true;
+  return Board().UserFile.known_count;
 }
 
 void LoadUser(std::int32_t index) {
@@ -81,8 +73,8 @@ void LoadUser(std::int32_t index) {
   // change an answer: an index at or beyond it, or a record that turns out
   // to be missing, asks the file afresh. The template codes load hundreds of
   // records, and a size query for each would double their system calls.
-  const bool fresh = !user_file::count_known;
-  std::uint32_t count = fresh ? UserRecordCount() : user_file::known_count;
+  const bool fresh = !Board().UserFile.count_known;
+  std::uint32_t count = fresh ? UserRecordCount() : Board().UserFile.known_count;
   // The file may have grown since the count was taken.
   if (index >= 0 && static_cast<std::uint32_t>(index) >= count && !fresh) count = UserRecordCount();
   if (index >= 0 && static_cast<std::uint32_t>(index) >= count) return;
@@ -90,7 +82,7 @@ void LoadUser(std::int32_t index) {
 
   std::size_t got = 0;
   const int error =
-      platform::Files().ReadAt(user_file::handle, std::uint64_t{kUserRecordSize} * record,
+      platform::Files().ReadAt(Board().UserFile.handle, std::uint64_t{kUserRecordSize} * record,
                                record_read.data(), record_read.size(), &got);
   if (error != 0) {
     user_file::StopOnErrno(error, platform::FileOperation::kRead, user_file::kReadSite);
@@ -102,9 +94,9 @@ void LoadUser(std::int32_t index) {
     if (index >= 0 && static_cast<std::uint32_t>(index) >= UserRecordCount()) return;
     user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);
   }
-  UserIndex = static_cast<std::int32_t>(record);
-  CurrentUser = record_read;
-  ApplyBaseline(CurrentUser, record);
+  Board().UserIndex = static_cast<std::int32_t>(record);
+  Board().CurrentUser = record_read;
+  ApplyBaseline(Board().CurrentUser, record);
 }
 
 void LoadUserByNumber(std::uint32_t number) {
@@ -120,35 +112,28 @@ void LoadUserByNumber(std::uint32_t number) {
 }
 
 void ClearUser() {
-  CurrentUser.fill(0);
-  WriteString(CurrentUser.data(), CurrentUser.size(), user_offset::kName, "<none>");
-  WriteString(CurrentUser.data(), CurrentUser.size(), user_offset::kSecondName, "<none>");
+  Board().CurrentUser.fill(0);
+  WriteString(Board().CurrentUser.data(), Board().CurrentUser.size(), user_offset::kName, "<none>");
+  WriteString(Board().CurrentUser.data(), Board().CurrentUser.size(), user_offset::kSecondName,
+              "<none>");
 }
 
 void CloseUserFile() {
   AbandonUserPass();
-  if (user_file::is_open) {
+  if (Board().UserFile.is_open) {
     // The run is ending; a failed close has nothing left to protect.
-    (void)platform::Files().Close(user_file::handle);
-    user_file::is_open = false;
-    user_file::handle = -1;
+    (void)platform::Files().Close(Board().UserFile.handle);
+    Board().UserFile.is_open = false;
+    Board().UserFile.handle = -1;
   }
-  user_file::count_known = false;
-  UserIndex = -1;
+  Board().UserFile.count_known = false;
+  Board().UserIndex = -1;
 }
 
 void ResetRunState() {
   AbandonUserPass();
-  user_file::is_open = false;
-  user_file::handle = -1;
-  user_file::count_known = false;
-  user_file::known_count = 0;
-  record_read.fill(0);
-  CurrentUser.fill(0);
-  UserIndex = 0;
-  SystemRecord.fill(0);
-  HomeDir = text::ShortString();
   ResetBaseline();
+  Board() = BoardState{};
 }
 
 }  // namespace bbsdata

@@ -3,15 +3,13 @@
 
 #include <cstdint>
 
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 
 namespace bbsdata {
 
-extern UserRecordBytes CurrentUser;
-// 0-based record index of the user last loaded; 0 after OpenUserFile, -1
-// after CloseUserFile.
-extern std::int32_t UserIndex;
+// The user in memory is Board().CurrentUser, its record index Board().UserIndex.
 
 // Opens DataDir + "USERS.DAT" read-only; a failure stops the run.
 void OpenUserFile();

@@ -19,7 +19,7 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // The text of a field of CurrentUser, or false when the letter names none.
 bool FieldText(std::uint8_t field, text::ShortString* value) {
-  const bbsdata::UserRecordBytes& user = bbsdata::CurrentUser;
+  const bbsdata::UserRecordBytes& user = bbsdata::Board().CurrentUser;
   switch (field) {
     case 'N':
       *value = text::NameCase(bbsdata::Name(user));

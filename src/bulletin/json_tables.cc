@@ -72,9 +72,9 @@ void AppendTable(int t, std::string* out) {
     *out += "      {\"place\": " + std::to_string(place) +
             ", \"user\": " + std::to_string(entry.user) + ", \"name\": ";
     // As the bulletins' N and M fields show them.
-    AppendCp437String(text::NameCase(bbsdata::Name(bbsdata::CurrentUser)), out);
+    AppendCp437String(text::NameCase(bbsdata::Name(bbsdata::Board().CurrentUser)), out);
     *out += ", \"real_name\": ";
-    AppendCp437String(text::NameCase(bbsdata::SecondName(bbsdata::CurrentUser)), out);
+    AppendCp437String(text::NameCase(bbsdata::SecondName(bbsdata::Board().CurrentUser)), out);
     *out += ", \"value\": " + std::to_string(entry.value);
     if (ratio) {
       // The ratio text is a JSON number as it stands ("12.34", "-0.05").

@@ -125,7 +125,7 @@ void ReportDrives(Report* report) {
 // found: TARNOVEL.DAT is there; record_read: its record was read.
 void ReportBoardFiles(bool from_line2, bool found, bool record_read, Report* report) {
   report->Heading("Board files");
-  const text::ShortString system_file = bbsdata::HomeDir + "TARNOVEL.DAT";
+  const text::ShortString system_file = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
   report->Add({Piped("  |03TARNOVEL.DAT: |11"), Literal(system_file.str()), Piped(" |08("),
                Literal(WhereOnHost(system_file.view())), Piped(")")});
   report->Add({Piped("    |03the directory comes from "), Literal(HomeDirOrigin(from_line2))});
@@ -138,7 +138,7 @@ void ReportBoardFiles(bool from_line2, bool found, bool record_read, Report* rep
     return;
   }
   if (!record_read) return;
-  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::SystemRecord);
+  const text::ShortString data_dir = bbsdata::DataDir(bbsdata::Board().SystemRecord);
   report->Add({Piped("  |03DataDir (from TARNOVEL.DAT): |11"),
                Literal(data_dir.empty() ? "(empty: the current directory)" : data_dir.str())});
   const text::ShortString users = data_dir + "USERS.DAT";
@@ -186,7 +186,7 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
     }
     bbsdata::LoadUserByNumber(first.user);
     report->Add({Piped(label + "|11"),
-                 Literal(text::NameCase(bbsdata::Name(bbsdata::CurrentUser)).str()),
+                 Literal(text::NameCase(bbsdata::Name(bbsdata::Board().CurrentUser)).str()),
                  Piped(" |03with " + (ratio ? bulletin::RatioText(first.value).str()
                                             : std::to_string(first.value)))});
   }
@@ -574,7 +574,7 @@ void CheckRun(int argc, const char* const* argv) {
   CheckCommandLine(argc, argv);
   const bool from_line2 = ReadRunConfigHead();
   Report report;
-  const bool found = bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT");
+  const bool found = bbsdata::FileExists(bbsdata::Board().HomeDir + "TARNOVEL.DAT");
   if (!found) {
     console::ClearScreen();
     ReportRunConfig(&report);

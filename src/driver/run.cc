@@ -67,7 +67,7 @@ std::string WhyNotThere(const text::ShortString& name) {
 void ExplainMissingSystemFile(bool from_line2) {
   const std::string config = TheRun().ConfigName.str();
   if (from_line2) {
-    const text::ShortString name = bbsdata::HomeDir + "TARNOVEL.DAT";
+    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
     failure::AddClosingLine("TARNOVEL.DAT was looked for only where line 2 of " + config +
                             " names: " + name.str() + " (" + WhyNotThere(name) +
                             "); the variables TARNOVEL, TN and BBS are not used then.");
@@ -135,14 +135,14 @@ bool ReadRunConfigHead() {
   failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line2), kReadLine2,
                         TheRun().ConfigName.view());
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
-  if (!line2.empty()) bbsdata::HomeDir = bbsdata::AddBackslash(line2);
+  if (!line2.empty()) bbsdata::Board().HomeDir = bbsdata::AddBackslash(line2);
   return !line2.empty();
 }
 
 void LoadConfiguration() {
   const bool from_line2 = ReadRunConfigHead();
-  if (!bbsdata::FileExists(bbsdata::HomeDir + "TARNOVEL.DAT")) {
-    const text::ShortString name = bbsdata::HomeDir + "TARNOVEL.DAT";
+  if (!bbsdata::FileExists(bbsdata::Board().HomeDir + "TARNOVEL.DAT")) {
+    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
     ExplainMissingSystemFile(from_line2);
     failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
   }

@@ -72,7 +72,7 @@ void InsertRankedRatio(RankTable& table, std::int32_t dividend, std::int32_t div
   InsertRanked(table, RoundedRatio(dividend, divisor), user);
 }
 
-void ComputeRatios() { ComputeRatios(bbsdata::CountersOf(bbsdata::CurrentUser)); }
+void ComputeRatios() { ComputeRatios(bbsdata::CountersOf(bbsdata::Board().CurrentUser)); }
 
 void ComputeRatios(const bbsdata::UserCounters& counters) {
   const double stat_c = counters.c;

@@ -63,7 +63,7 @@ class AcsFixture : public ::testing::Test {
   // Every field back to zero.
   void ClearUser() {
     user_.Clear();
-    bbsdata::CurrentUser = boardwriter::UserRecordOf(user_.Board(), 0);
+    bbsdata::Board().CurrentUser = boardwriter::UserRecordOf(user_.Board(), 0);
   }
   void SetLevelRatio(std::uint8_t level, std::int16_t ratio) {
     SetSystem("LevelRatio[" + std::to_string(level) + "] = " + std::to_string(ratio));
@@ -84,11 +84,11 @@ class AcsFixture : public ::testing::Test {
  private:
   void SetUser(std::string line) {
     user_.Add(std::move(line));
-    bbsdata::CurrentUser = boardwriter::UserRecordOf(user_.Board(), 0);
+    bbsdata::Board().CurrentUser = boardwriter::UserRecordOf(user_.Board(), 0);
   }
   void SetSystem(std::string line) {
     system_.Add(std::move(line));
-    bbsdata::SystemRecord = boardwriter::SystemRecordOf(system_.Board());
+    bbsdata::Board().SystemRecord = boardwriter::SystemRecordOf(system_.Board());
   }
 
   testboard::RecordDescription user_{"user"};

@@ -18,12 +18,13 @@ class ConditionTest : public AcsFixture {
  protected:
   // The test that the condition's first character chooses, for CurrentUser.
   static bool Met(const text::ShortString& condition) {
-    return RunTest(CompileTest(condition), Subject{bbsdata::CurrentUser, bbsdata::UserIndex});
+    return RunTest(CompileTest(condition),
+                   Subject{bbsdata::Board().CurrentUser, bbsdata::Board().UserIndex});
   }
   // The test of `letter` over the condition's argument, for CurrentUser.
   static bool MetAs(std::uint8_t letter, const text::ShortString& condition) {
     return RunTest(CompileTestOf(letter, condition),
-                   Subject{bbsdata::CurrentUser, bbsdata::UserIndex});
+                   Subject{bbsdata::Board().CurrentUser, bbsdata::Board().UserIndex});
   }
 };
 
@@ -83,7 +84,7 @@ TEST_F(ConditionTest, NumberTestsReduceTheirArgumentToTheFieldWidth) {
   };
   for (const Case& c : cases) {
     ClearUser();
-    bbsdata::UserIndex = 0;
+    bbsdata::Board().UserIndex = 0;
     switch (c.field) {
       case kLevelS:
         SetByte(uo::kLevelS, static_cast<std::uint8_t>(c.value));
@@ -101,7 +102,7 @@ TEST_F(ConditionTest, NumberTestsReduceTheirArgumentToTheFieldWidth) {
         SetS16(uo::kValueT, static_cast<std::int16_t>(c.value));
         break;
       case kUserIndex:
-        bbsdata::UserIndex = c.value;
+        bbsdata::Board().UserIndex = c.value;
         break;
     }
     EXPECT_EQ(Met(c.condition), c.expected) << c.condition << " with " << c.value;
@@ -317,7 +318,7 @@ TEST_F(ConditionTest, RatioOfZZ) {
       {255, 201, 2, 1, false},
   };
   for (const Case& c : cases) {
-    bbsdata::SystemRecord.fill(0);
+    bbsdata::Board().SystemRecord.fill(0);
     SetLevelS(c.level);
     SetLevelRatio(c.level, c.ratio);
     SetU16(uo::kStatP, c.posts);
@@ -326,9 +327,9 @@ TEST_F(ConditionTest, RatioOfZZ) {
         << "level " << int(c.level) << " ratio " << c.ratio << " " << c.posts << "/" << c.calls;
   }
   // The entry of level 255 sits at offsets 4865-4866.
-  bbsdata::SystemRecord.fill(0);
-  bbsdata::SystemRecord[4865] = 0xFF;
-  bbsdata::SystemRecord[4866] = 0x7F;  // 32767
+  bbsdata::Board().SystemRecord.fill(0);
+  bbsdata::Board().SystemRecord[4865] = 0xFF;
+  bbsdata::Board().SystemRecord[4866] = 0x7F;  // 32767
   SetLevelS(255);
   SetU16(uo::kStatP, 1);
   SetU16(uo::kStatC, 1);

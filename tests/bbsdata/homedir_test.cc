@@ -15,7 +15,7 @@ class HomeDirTest : public ::testing::Test {
     host.environment.variables["TNBUL_DRIVE_C"] = "/srv/c";
     host.environment.variables["TNBUL_DRIVE_D"] = "/srv/d";
     host.environment.program_path = "/srv/c/bbs/util/tnbul";
-    HomeDir = "stale";
+    Board().HomeDir = "stale";
   }
 
   void Set(const std::string& name, const std::string& value) {
@@ -32,7 +32,7 @@ TEST_F(HomeDirTest, FirstVariableWithTheSystemFileWins) {
   Set("TN", "D:\\BBS");
   Set("BBS", "D:\\BBS");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "C:\\BBS\\");
+  EXPECT_EQ(Board().HomeDir.str(), "C:\\BBS\\");
 }
 
 TEST_F(HomeDirTest, LaterVariableWhenEarlierOnesFail) {
@@ -41,11 +41,11 @@ TEST_F(HomeDirTest, LaterVariableWhenEarlierOnesFail) {
   Set("TARNOVEL", "C:\\OLD\\");
   Set("BBS", "D:\\BBS");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "D:\\BBS\\");
+  EXPECT_EQ(Board().HomeDir.str(), "D:\\BBS\\");
 
   Set("TN", "d:\\bbs\\");  // found without regard to case, kept as written
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "d:\\bbs\\");
+  EXPECT_EQ(Board().HomeDir.str(), "d:\\bbs\\");
 }
 
 TEST_F(HomeDirTest, EmptyOrUnsetVariableTriesTheRoot) {
@@ -53,30 +53,30 @@ TEST_F(HomeDirTest, EmptyOrUnsetVariableTriesTheRoot) {
   host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
   Set("BBS", "D:\\BBS");
   FindHomeDir();  // TARNOVEL unset
-  EXPECT_EQ(HomeDir.str(), "\\");
+  EXPECT_EQ(Board().HomeDir.str(), "\\");
   Set("TARNOVEL", "");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "\\");
+  EXPECT_EQ(Board().HomeDir.str(), "\\");
 }
 
 TEST_F(HomeDirTest, FallsBackToTheProgramDirectoryUntested) {
   Set("TARNOVEL", "C:\\NONE");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");
+  EXPECT_EQ(Board().HomeDir.str(), "/srv/c/bbs/util/");
   host.files.AddFile("/srv/c/bbs/util/TARNOVEL.DAT", "");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");
+  EXPECT_EQ(Board().HomeDir.str(), "/srv/c/bbs/util/");
 }
 
 TEST_F(HomeDirTest, ValueTakenAsStoredWithItsTrailingSpace) {
   host.files.AddFile("/srv/c/bbs/TARNOVEL.DAT", "");
   Set("TARNOVEL", "C:\\BBS ");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");  // "C:\BBS \" names no directory
+  EXPECT_EQ(Board().HomeDir.str(), "/srv/c/bbs/util/");  // "C:\BBS \" names no directory
 
   host.files.AddFile("/srv/c/bbs /TARNOVEL.DAT", "");
   FindHomeDir();
-  EXPECT_EQ(HomeDir.str(), "C:\\BBS \\");
+  EXPECT_EQ(Board().HomeDir.str(), "C:\\BBS \\");
 }
 
 TEST_F(HomeDirTest, LongValueIsCutTo255) {
@@ -86,7 +86,7 @@ TEST_F(HomeDirTest, LongValueIsCutTo255) {
   FindHomeDir();
   // 254 characters and the backslash leave no room for the file name, so the
   // candidate cannot hold the system file.
-  EXPECT_EQ(HomeDir.str(), "/srv/c/bbs/util/");
+  EXPECT_EQ(Board().HomeDir.str(), "/srv/c/bbs/util/");
 }
 
 TEST_F(HomeDirTest, ProgramDir) {
@@ -186,7 +186,7 @@ TEST_F(HomeDirTest, SearchAnswersWhatItTriedInOrder) {
   ASSERT_EQ(search.count, 4);
   EXPECT_EQ(search.places[3].variable, nullptr);  // the program's own directory
   EXPECT_EQ(search.places[3].dir.str(), "/srv/c/bbs/util/");
-  EXPECT_EQ(HomeDir, search.places[3].dir);
+  EXPECT_EQ(Board().HomeDir, search.places[3].dir);
 }
 
 }  // namespace bbsdata

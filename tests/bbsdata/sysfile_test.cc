@@ -33,7 +33,7 @@ class SystemFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunState();
-    HomeDir = "/BBS/";
+    Board().HomeDir = "/BBS/";
   }
 
   // Runs ReadSystemRecord and returns the exit code of the run it stopped,
@@ -41,7 +41,8 @@ class SystemFileTest : public ::testing::Test {
   int ReadAndCatchExit() { return testsupport::StopCodeOf(ReadSystemRecord); }
 
   std::string RecordAsString() const {
-    return std::string(reinterpret_cast<const char*>(SystemRecord.data()), SystemRecord.size());
+    return std::string(reinterpret_cast<const char*>(Board().SystemRecord.data()),
+                       Board().SystemRecord.size());
   }
 
   fakes::FakeHost host;
@@ -71,8 +72,8 @@ TEST_F(SystemFileTest, FieldsReadFromTheRecord) {
   contents[4866] = '\xFF';
   host.files.AddFile("/bbs/TARNOVEL.DAT", contents);
   ASSERT_EQ(ReadAndCatchExit(), -1);
-  EXPECT_EQ(DataDir(SystemRecord).str(), "/DATA/");
-  EXPECT_EQ(LevelRatio(SystemRecord, 255), -1);
+  EXPECT_EQ(DataDir(Board().SystemRecord).str(), "/DATA/");
+  EXPECT_EQ(LevelRatio(Board().SystemRecord, 255), -1);
 }
 
 TEST_F(SystemFileTest, AShortFileStopsTheRunWithFailure100) {

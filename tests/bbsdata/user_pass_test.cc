@@ -41,15 +41,16 @@ class UserPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunState();
-    WriteString(SystemRecord.data(), SystemRecord.size(), system_offset::kDataDir, "/BBS/");
+    WriteString(Board().SystemRecord.data(), Board().SystemRecord.size(), system_offset::kDataDir,
+                "/BBS/");
   }
   void TearDown() override { CloseUserFile(); }
 
   static void ExpectUser(int index) {
-    EXPECT_EQ(UserIndex, index);
-    EXPECT_EQ(Name(CurrentUser).str(), "User " + std::to_string(index));
-    EXPECT_EQ(StatP(CurrentUser), index);
-    EXPECT_EQ(CurrentUser[kUserRecordSize - 1], static_cast<std::uint8_t>(index));
+    EXPECT_EQ(Board().UserIndex, index);
+    EXPECT_EQ(Name(Board().CurrentUser).str(), "User " + std::to_string(index));
+    EXPECT_EQ(StatP(Board().CurrentUser), index);
+    EXPECT_EQ(Board().CurrentUser[kUserRecordSize - 1], static_cast<std::uint8_t>(index));
   }
 
   // Replaces the contents of USERS.DAT in place, as another program would
@@ -109,11 +110,11 @@ TEST_P(UserPassModeTest, VisitsEveryRecordInOrderWithFewCalls) {
 TEST_P(UserPassModeTest, AnEmptyFileLeavesCurrentUserAsItWas) {
   host.files.AddFile(kUsersPath, UserBytes(1).substr(0, 1566));
   OpenUserFile();
-  CurrentUser.fill(7);
+  Board().CurrentUser.fill(7);
   ASSERT_EQ(StartUserPass(), 0u);
   EndUserPass();
-  EXPECT_EQ(CurrentUser[0], 7);
-  EXPECT_EQ(UserIndex, 0);
+  EXPECT_EQ(Board().CurrentUser[0], 7);
+  EXPECT_EQ(Board().UserIndex, 0);
 }
 
 TEST_P(UserPassModeTest, AFileCutShortDuringThePassStopsItWithFailure100) {
@@ -201,7 +202,7 @@ TEST_F(UserPassTest, TheCountIsAskedAgainWhereItCouldBeOutOfDate) {
   // Changed in place: outside the pass the new bytes are read.
   RewriteUsers(Users(10, 2));
   LoadUser(1);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 11");
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 11");
 }
 
 TEST_F(UserPassTest, AFailedSizeQueryStopsThePass) {

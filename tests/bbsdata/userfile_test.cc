@@ -44,7 +44,8 @@ class UserFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunState();
-    WriteString(SystemRecord.data(), SystemRecord.size(), system_offset::kDataDir, "/BBS/DATA/");
+    WriteString(Board().SystemRecord.data(), Board().SystemRecord.size(), system_offset::kDataDir,
+                "/BBS/DATA/");
   }
   void TearDown() override { CloseUserFile(); }
 
@@ -63,11 +64,11 @@ class UserFileTest : public ::testing::Test {
 
 TEST_F(UserFileTest, OpenSetsTheIndexToZeroAndLeavesTheRecord) {
   AddUsers(Users(2));
-  WriteString(CurrentUser.data(), CurrentUser.size(), user_offset::kName, "Before");
-  UserIndex = 7;
+  WriteString(Board().CurrentUser.data(), Board().CurrentUser.size(), user_offset::kName, "Before");
+  Board().UserIndex = 7;
   OpenUserFile();
-  EXPECT_EQ(UserIndex, 0);
-  EXPECT_EQ(Name(CurrentUser).str(), "Before");
+  EXPECT_EQ(Board().UserIndex, 0);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "Before");
   EXPECT_EQ(host.files.Calls(Op::kReadAt), 0);
 }
 
@@ -76,11 +77,11 @@ TEST_F(UserFileTest, LoadsEachRecordInTurn) {
   OpenUserFile();
   for (int i = 0; i < 3; ++i) {
     LoadUser(i);
-    EXPECT_EQ(UserIndex, i);
-    EXPECT_EQ(Name(CurrentUser).str(), "User " + std::to_string(i));
-    EXPECT_EQ(SecondName(CurrentUser).str(), "Alias " + std::to_string(i));
-    EXPECT_EQ(StatP(CurrentUser), i);
-    EXPECT_EQ(TimeX(CurrentUser), 0x40000000);
+    EXPECT_EQ(Board().UserIndex, i);
+    EXPECT_EQ(Name(Board().CurrentUser).str(), "User " + std::to_string(i));
+    EXPECT_EQ(SecondName(Board().CurrentUser).str(), "Alias " + std::to_string(i));
+    EXPECT_EQ(StatP(Board().CurrentUser), i);
+    EXPECT_EQ(TimeX(Board().CurrentUser), 0x40000000);
   }
 }
 
@@ -93,8 +94,8 @@ TEST_F(UserFileTest, TrailingPieceIsNoRecordAndLoadingPastTheEndChangesNothing) 
   LoadUser(3);
   LoadUser(1000);
   EXPECT_EQ(host.files.Calls(Op::kReadAt), reads);
-  EXPECT_EQ(UserIndex, 2);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 2");
+  EXPECT_EQ(Board().UserIndex, 2);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 2");
 }
 
 TEST_F(UserFileTest, NegativeIndexLoadsRecordZero) {
@@ -102,20 +103,20 @@ TEST_F(UserFileTest, NegativeIndexLoadsRecordZero) {
   OpenUserFile();
   LoadUser(2);
   LoadUser(-5);
-  EXPECT_EQ(UserIndex, 0);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 0");
+  EXPECT_EQ(Board().UserIndex, 0);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 0");
   LoadUser(INT32_MIN);
-  EXPECT_EQ(UserIndex, 0);
+  EXPECT_EQ(Board().UserIndex, 0);
 }
 
 TEST_F(UserFileTest, FileOfLessThanOneRecordHoldsNone) {
   AddUsers(Users(1).substr(0, 1566));
   OpenUserFile();
   EXPECT_EQ(UserRecordCount(), 0u);
-  WriteString(CurrentUser.data(), CurrentUser.size(), user_offset::kName, "Kept");
+  WriteString(Board().CurrentUser.data(), Board().CurrentUser.size(), user_offset::kName, "Kept");
   LoadUser(0);
-  EXPECT_EQ(Name(CurrentUser).str(), "Kept");
-  EXPECT_EQ(UserIndex, 0);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "Kept");
+  EXPECT_EQ(Board().UserIndex, 0);
   EXPECT_EQ(host.files.Calls(Op::kReadAt), 0);
 }
 
@@ -136,24 +137,24 @@ TEST_F(UserFileTest, LoadUserByNumber) {
   AddUsers(Users(3));
   OpenUserFile();
   LoadUserByNumber(1);
-  EXPECT_EQ(UserIndex, 0);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 0");
+  EXPECT_EQ(Board().UserIndex, 0);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 0");
   LoadUserByNumber(3);
-  EXPECT_EQ(UserIndex, 2);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 2");
+  EXPECT_EQ(Board().UserIndex, 2);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 2");
 
   // Number 0 is the empty user and keeps the index.
   LoadUserByNumber(0);
-  EXPECT_EQ(UserIndex, 2);
-  EXPECT_EQ(Name(CurrentUser).str(), "<none>");
+  EXPECT_EQ(Board().UserIndex, 2);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "<none>");
 
   // Past the end, even where number - 1 no longer fits a signed index (it
   // must not wrap to a negative index, which would load record 0).
   LoadUser(1);
   for (std::uint32_t n : {4u, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
     LoadUserByNumber(n);
-    EXPECT_EQ(UserIndex, 1) << n;
-    EXPECT_EQ(Name(CurrentUser).str(), "User 1") << n;
+    EXPECT_EQ(Board().UserIndex, 1) << n;
+    EXPECT_EQ(Name(Board().CurrentUser).str(), "User 1") << n;
   }
 }
 
@@ -166,27 +167,27 @@ TEST_F(UserFileTest, BoardsOfMoreThan65535Users) {
   OpenUserFile();
   EXPECT_EQ(UserRecordCount(), 65537u);
   LoadUserByNumber(65537);
-  EXPECT_EQ(UserIndex, 65536);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 65536");
+  EXPECT_EQ(Board().UserIndex, 65536);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 65536");
   LoadUserByNumber(1);
-  EXPECT_EQ(Name(CurrentUser).str(), "");
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "");
 }
 
 TEST_F(UserFileTest, ClearUserMakesTheEmptyUser) {
   AddUsers(Users(2));
   OpenUserFile();
   LoadUser(1);
-  CurrentUser.fill(0xFF);
+  Board().CurrentUser.fill(0xFF);
   ClearUser();
-  EXPECT_EQ(UserIndex, 1);
-  EXPECT_EQ(Name(CurrentUser).str(), "<none>");
-  EXPECT_EQ(SecondName(CurrentUser).str(), "<none>");
+  EXPECT_EQ(Board().UserIndex, 1);
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "<none>");
+  EXPECT_EQ(SecondName(Board().CurrentUser).str(), "<none>");
   UserRecordBytes expected{};
   expected[0] = 6;
   expected[37] = 6;
   std::memcpy(expected.data() + 1, "<none>", 6);
   std::memcpy(expected.data() + 38, "<none>", 6);
-  EXPECT_TRUE(CurrentUser == expected);
+  EXPECT_TRUE(Board().CurrentUser == expected);
 }
 
 TEST_F(UserFileTest, CloseSetsTheIndexToMinusOneAndIgnoresItsFailure) {
@@ -195,13 +196,13 @@ TEST_F(UserFileTest, CloseSetsTheIndexToMinusOneAndIgnoresItsFailure) {
   LoadUser(0);
   host.files.FailNth(Op::kClose, 1, EIO);
   EXPECT_EQ(ExitCodeOf([] { CloseUserFile(); }), -1);
-  EXPECT_EQ(UserIndex, -1);
+  EXPECT_EQ(Board().UserIndex, -1);
   EXPECT_EQ(host.process.stdout_bytes, "");
   // Closing again is harmless and closes nothing more.
   int closes = host.files.Calls(Op::kClose);
   CloseUserFile();
   EXPECT_EQ(host.files.Calls(Op::kClose), closes);
-  EXPECT_EQ(UserIndex, -1);
+  EXPECT_EQ(Board().UserIndex, -1);
 }
 
 TEST_F(UserFileTest, CloseReleasesTheHandle) {
@@ -217,7 +218,7 @@ TEST_F(UserFileTest, AReadOnlyUserFileLoads) {
   host.files.SetReadOnly("/bbs/data/USERS.DAT");
   OpenUserFile();
   LoadUser(1);
-  EXPECT_EQ(Name(CurrentUser).str(), "User 1");
+  EXPECT_EQ(Name(Board().CurrentUser).str(), "User 1");
 }
 
 TEST_F(UserFileTest, LoadingFromAClosedFileStopsTheRun) {

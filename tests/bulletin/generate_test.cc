@@ -392,7 +392,7 @@ TEST_F(GenerateBulletinsTest, NeverReplacesABoardFileOrTheRunConfig) {
       {"the RunConfig after a bulletin", "t.txt ok.txt\r\nt.txt run.cfg",
        "Won't write RUN.CFG: it is RUN.CFG", true},
   };
-  bbsdata::HomeDir = "\\BBS\\";
+  bbsdata::Board().HomeDir = "\\BBS\\";
   const std::vector<std::string> protected_paths = {"/bbs/TARNOVEL.DAT", "/bbs/USERS.DAT",
                                                     "/bbs/CONFRENC.DAT", "/home/sysop/RUN.CFG"};
   host.files.AddFile("/bbs/TARNOVEL.DAT", std::string(9471, 's'));

@@ -103,7 +103,7 @@ TEST_F(RunTest, Line2ReplacesTheHomeDirectoryUpperCasedWithABackslash) {
   host_.files.AddDirectory("/mnt/c/bbs");
   host_.files.AddFile("/home/sysop/run.cfg", "S10\r\n c:\\bbs \r\n");
   EXPECT_EQ(Run({"run.cfg"}), 1);
-  EXPECT_EQ(bbsdata::HomeDir, "C:\\BBS\\");
+  EXPECT_EQ(bbsdata::Board().HomeDir, "C:\\BBS\\");
   EXPECT_EQ(RowText(18), "\xFE ERROR   - Couldn't find C:\\BBS\\TARNOVEL.DAT");
 }
 
@@ -132,7 +132,7 @@ TEST_F(RunTest, EmptyRunConfigRanksEveryoneAndWritesNothing) {
   AddBoard("/srv/bbs", kSmallBoard);
   host_.files.AddFile("/home/sysop/run.cfg", "");
   EXPECT_EQ(Run({"run.cfg"}), 0);
-  EXPECT_EQ(bbsdata::HomeDir, "/srv/bbs\\");
+  EXPECT_EQ(bbsdata::Board().HomeDir, "/srv/bbs\\");
   EXPECT_EQ(RowText(11), "Done.");
 }
 

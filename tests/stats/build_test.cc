@@ -233,7 +233,7 @@ TEST_F(BuildStatisticsTest, RanksOnlyIncludedUsersWithLowerNumbersFirstOnTies) {
   EXPECT_EQ(TableForLetter('B')->slots[1].value, 300);
 
   // The pass leaves the last record in CurrentUser, with its ratios.
-  EXPECT_EQ(bbsdata::UserIndex, 4);
+  EXPECT_EQ(bbsdata::Board().UserIndex, 4);
   EXPECT_EQ(Tables().RatioR, 0);
 }
 
@@ -266,7 +266,7 @@ TEST_F(BuildStatisticsTest, VisitsEveryRecordOfABoardBeyond65535Users) {
   EXPECT_EQ(p.slots[2].user, 65536u);
   EXPECT_EQ(p.slots[3].user, 1u);
   EXPECT_EQ(ProgressField(), "100");
-  EXPECT_EQ(bbsdata::UserIndex, 65536);
+  EXPECT_EQ(bbsdata::Board().UserIndex, 65536);
 }
 
 }  // namespace

@@ -174,8 +174,8 @@ class ComputeRatiosTest : public ::testing::TestWithParam<RatioCase> {};
 TEST_P(ComputeRatiosTest, ComputesAllFourRatios) {
   const RatioCase& c = GetParam();
   namespace off = bbsdata::user_offset;
-  bbsdata::CurrentUser.fill(0);
-  std::uint8_t* u = bbsdata::CurrentUser.data();
+  bbsdata::Board().CurrentUser.fill(0);
+  std::uint8_t* u = bbsdata::Board().CurrentUser.data();
   bbsdata::WriteS32(u, off::kStatS, c.s);
   bbsdata::WriteS32(u, off::kStatK, c.k);
   bbsdata::WriteS32(u, off::kStatJ, c.j);

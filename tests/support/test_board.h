@@ -119,7 +119,7 @@ inline void OpenBoard(fakes::FakeFileSystem& files, std::string user_file_bytes)
   files.AddFile("/bbs/USERS.DAT", std::move(user_file_bytes));
   boardwriter::Board board = boardwriter::EmptyBoard();
   EXPECT_TRUE(boardwriter::SetDataDir(&board, "\\BBS\\"));
-  bbsdata::SystemRecord = boardwriter::SystemRecordOf(board);
+  bbsdata::Board().SystemRecord = boardwriter::SystemRecordOf(board);
   bbsdata::OpenUserFile();
 }
 
