@@ -14,34 +14,19 @@ namespace {
 
 using text::ShortString;
 
-// The in-progress conferences ("@" is bit 0) of the evaluation under way.
-std::uint32_t in_progress = 0;
-// An answer depends only on which of the conferences its entry can reach
-// are in progress, so that set keys it exactly; on a board without cycles
-// the set is always empty and each entry is evaluated once per evaluation.
-struct KeptAnswer {
-  std::uint32_t evaluation = 0;  // kept within this evaluation only
-  std::uint32_t key = 0;         // in-progress conferences it could reach
-  bool answer = false;
-};
-std::array<KeptAnswer, bbsdata::kConferenceEntries> kept_answers{};
-// Numbers the outermost evaluations, so that nothing kept outlives its own.
-std::uint32_t evaluation_number = 0;
-// Evaluations under way; the outermost one starts with nothing known.
-int evaluation_depth = 0;
-
 class EvaluationScope {
  public:
   EvaluationScope() {
-    if (evaluation_depth++ == 0) {
-      in_progress = 0;
-      if (++evaluation_number == 0) {  // wrapped: what was kept must not match
-        kept_answers.fill(KeptAnswer{});
-        evaluation_number = 1;
+    ConditionState& state = Conditions();
+    if (state.evaluation_depth++ == 0) {
+      state.in_progress = 0;
+      if (++state.evaluation_number == 0) {  // wrapped: what was kept must not match
+        state.kept_answers.fill(KeptAnswer{});
+        state.evaluation_number = 1;
       }
     }
   }
-  ~EvaluationScope() { --evaluation_depth; }
+  ~EvaluationScope() { --Conditions().evaluation_depth; }
   EvaluationScope(const EvaluationScope&) = delete;
   EvaluationScope& operator=(const EvaluationScope&) = delete;
 };
@@ -57,24 +42,25 @@ bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   console::CheckKeyboardBreak();
   const std::size_t entry = static_cast<std::size_t>(letter - '@');
   const std::uint32_t bit = std::uint32_t{1} << entry;
+  ConditionState& state = Conditions();
   // A conference that leads back to itself, directly or through others,
   // is not met: followed literally it would never end.
-  if ((in_progress & bit) != 0) return false;
-  const std::uint32_t key = in_progress & (*ConferenceReachOfRun())[entry];
-  KeptAnswer& kept = kept_answers[entry];
-  if (kept.evaluation == evaluation_number && kept.key == key) return kept.answer;
+  if ((state.in_progress & bit) != 0) return false;
+  const std::uint32_t key = state.in_progress & (*ConferenceReachOfRun())[entry];
+  KeptAnswer& kept = state.kept_answers[entry];
+  if (kept.evaluation == state.evaluation_number && kept.key == key) return kept.answer;
   const CompiledAcs& compiled = (*conferences)[entry];
   bool answer;
   if (compiled.marker == CompiledAcs::Marker::kNone) {
     // A break or failure inside leaves the mark; the next outermost
     // evaluation starts with none.
-    in_progress |= bit;
+    state.in_progress |= bit;
     answer = EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
-    in_progress &= ~bit;
+    state.in_progress &= ~bit;
   } else {
     answer = compiled.marker == CompiledAcs::Marker::kTrue;
   }
-  kept = KeptAnswer{evaluation_number, key, answer};
+  kept = KeptAnswer{state.evaluation_number, key, answer};
   return answer;
 }
 
@@ -118,15 +104,6 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   }
   EvaluationScope scope;
   return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
-}
-
-void ResetRunState() {
-  bbsdata::ResetRunState();
-  ForgetConferenceRecord();
-  in_progress = 0;
-  kept_answers.fill(KeptAnswer{});
-  evaluation_number = 0;
-  evaluation_depth = 0;
 }
 
 bool AcsOk(const ShortString& s) {

@@ -3,19 +3,11 @@
 // the file, and a change during a run is seen by the next run.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "acs/compile.h"
+#include "acs/condition_state.h"
 #include "bbsdata/layout.h"
 
 namespace acs {
-
-// By entry: "@" is 0, "Z" is 26.
-using CompiledConferences = std::array<CompiledAcs, bbsdata::kConferenceEntries>;
-// By entry: the conferences ("@" is bit 0) its evaluation can come to,
-// through any number of others.
-using ConferenceReach = std::array<std::uint32_t, bbsdata::kConferenceEntries>;
 
 // The entries of this run, read now if this is the first request; nullptr
 // when FileExists finds no such file. A failed open, read or close stops the
@@ -28,17 +20,10 @@ const ConferenceReach* ConferenceReachOfRun();
 // The same request, answered with the record as read.
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 
-// What this run has read of the file so far, without reading it: nothing
-// (no conference condition came to be evaluated), that there is none, or
-// its record.
-enum class ConferencesRead { kNotAsked, kNoFile, kRecord };
+// What this run has read of the file so far, without reading it.
 ConferencesRead ConferencesReadSoFar();
 
 // Drops the answer of this run, so that the next request reads the file.
 void ForgetConferenceRecord();
-
-// Back to the start of a run, the board files' state included: no
-// conference answer kept, no evaluation under way.
-void ResetRunState();
 
 }  // namespace acs

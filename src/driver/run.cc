@@ -109,7 +109,8 @@ void ResetRun() {
   // A RunConfig left open by an earlier host is dropped without touching
   // its handle; RunProgram closes the one of its own run.
   if (TheRun().RunConfigReader != nullptr) TheRun().RunConfigReader->OpenMemory({});
-  acs::ResetRunState();
+  bbsdata::ResetRunState();
+  acs::Conditions() = acs::ConditionState{};
   stats::Tables() = stats::TableState{};
   ResetJsonOutput();
   failure::ClearClosingLines();

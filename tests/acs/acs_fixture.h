@@ -38,8 +38,12 @@ inline std::string ConferenceRecord(const std::map<char, std::string>& entries) 
 
 class AcsFixture : public ::testing::Test {
  protected:
-  AcsFixture() { ResetRunState(); }
-  ~AcsFixture() override { ResetRunState(); }
+  AcsFixture() { FreshState(); }
+  ~AcsFixture() override { FreshState(); }
+  static void FreshState() {
+    bbsdata::ResetRunState();
+    Conditions() = ConditionState{};
+  }
 
   // The current user and the system record, made by the board writer from
   // the fields set so far (support/test_board.h).

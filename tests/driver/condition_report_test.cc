@@ -9,6 +9,7 @@
 #include "acs/conference_file.h"
 #include "bbsdata/fields.h"
 #include "fakes/fake_host.h"
+#include "support/run_state.h"
 
 namespace driver {
 namespace {
@@ -88,19 +89,19 @@ TEST(ConditionMeaningTest, EveryLetter) {
       {"(S20", "no such test, counts as true", true},
   };
   fakes::FakeHost host;  // no CONFRENC.DAT on its disk
-  acs::ResetRunState();
+  testsupport::FreshRunState();
   for (const Case& c : cases) {
     const ConditionMeaning m = MeaningOf(c.condition, kNoConferenceFile);
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     EXPECT_EQ(!m.warning.empty(), c.warns) << c.condition << ": " << m.warning;
     ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
   }
-  acs::ResetRunState();
+  testsupport::FreshRunState();
 }
 
 TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet) {
   fakes::FakeHost host;
-  acs::ResetRunState();
+  testsupport::FreshRunState();
   std::string record(bbsdata::kConferenceRecordSize, '\0');
   record.replace(bbsdata::kConferenceEntrySize * 1, 3,
                  "\x02"
@@ -120,7 +121,7 @@ TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
   }
-  acs::ResetRunState();
+  testsupport::FreshRunState();
 }
 
 TEST(ConditionMeaningTest, AConferenceShowsItsOwnCondition) {

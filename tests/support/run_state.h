@@ -1,15 +1,17 @@
 // A fresh run state for tests below the driver, which resets its own
-// (driver::ResetRun): the conditions' and board files' parts, and the
-// statistics'.
+// (driver::ResetRun): the board files', the conditions' and the
+// statistics' parts.
 #pragma once
 
-#include "acs/conference_file.h"
+#include "acs/condition_state.h"
+#include "bbsdata/board_state.h"
 #include "stats/rank.h"
 
 namespace testsupport {
 
 inline void FreshRunState() {
-  acs::ResetRunState();
+  bbsdata::ResetRunState();
+  acs::Conditions() = acs::ConditionState{};
   stats::Tables() = stats::TableState{};
 }
 
