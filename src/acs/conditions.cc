@@ -82,19 +82,12 @@ std::uint32_t AsSigned16(std::uint32_t bits) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(Signed16(bits)));
 }
 
-Test CompileE(const ShortString& condition) {
+// E and R: the FlagSet element of the argument, false for another one.
+Test CompileFlag(char letter, const ShortString& condition) {
   std::uint8_t c = 0;
   if (!ArgumentCharacter(condition, &c)) return Constant(false);
-  switch (c) {
-    case 'A':
-      return FlagSetBit(15);
-    case 'V':
-      return FlagSetBit(12);
-    case 'N':
-      return FlagSetBit(10);
-    default:
-      return Constant(false);
-  }
+  const int element = bbsdata::FlagElementOf(letter, static_cast<char>(c));
+  return element < 0 ? Constant(false) : FlagSetBit(element);
 }
 
 Test CompileF(const ShortString& condition) {
@@ -114,23 +107,6 @@ Test CompileG(const ShortString& condition) {
   Test test{TestKind::kSex};
   test.character = c == 'F' ? 'F' : 'M';
   return test;
-}
-
-Test CompileR(const ShortString& condition) {
-  struct RestrictionBit {
-    std::uint8_t character;
-    int element;
-  };
-  static constexpr RestrictionBit kBits[] = {
-      {'L', 0}, {'C', 1}, {'V', 2}, {'U', 3},  {'A', 4},  {'*', 5},  {'P', 6},
-      {'E', 7}, {'K', 8}, {'M', 9}, {'1', 20}, {'2', 21}, {'3', 22}, {'4', 23},
-  };
-  std::uint8_t c = 0;
-  if (!ArgumentCharacter(condition, &c)) return Constant(false);
-  for (const RestrictionBit& bit : kBits) {
-    if (bit.character == c) return FlagSetBit(bit.element);
-  }
-  return Constant(false);
 }
 
 Test CompileC(const ShortString& condition) {
@@ -214,7 +190,7 @@ Test CompileTestOf(std::uint8_t letter, const ShortString& condition) {
     case 'D':
       return NumberTest(TestKind::kLevelD, condition, AsUnsigned16);
     case 'E':
-      return CompileE(condition);
+      return CompileFlag('E', condition);
     case 'F':
       return CompileF(condition);
     case 'G':
@@ -224,7 +200,7 @@ Test CompileTestOf(std::uint8_t letter, const ShortString& condition) {
     case 'L':
       return NumberTest(TestKind::kValueL, condition, AsUnsigned16);
     case 'R':
-      return CompileR(condition);
+      return CompileFlag('R', condition);
     case 'S':
       return NumberTest(TestKind::kLevelS, condition, AsUnsigned8);
     case 'T':
@@ -238,7 +214,7 @@ Test CompileTestOf(std::uint8_t letter, const ShortString& condition) {
     case 'Z':
       return Test{TestKind::kRatio};
     case 'J':
-      return FlagSetBit(14);
+      return FlagSetBit(bbsdata::FlagElementOf('J', 'J'));
     case 'V':
       return Test{TestKind::kListVV};
     default:

@@ -69,6 +69,27 @@ static_assert(user_offset::kValueT + 2 <= user_offset::kStatU);
 static_assert(user_offset::kStatP + 2 <= user_offset::kValueK);
 static_assert(user_offset::kTimeX + 4 <= kUserRecordSize);
 
+// The FlagSet elements that conditions test, by the condition's letter and
+// argument (RL is element 0, JJ 14): the one table of them, which the
+// evaluator, the condition report and the board writer read.
+struct FlagCondition {
+  char letter;
+  char argument;
+  int element;
+};
+inline constexpr FlagCondition kFlagConditions[] = {
+    {'R', 'L', 0},  {'R', 'C', 1},  {'R', 'V', 2},  {'R', 'U', 3},  {'R', 'A', 4},  {'R', '*', 5},
+    {'R', 'P', 6},  {'R', 'E', 7},  {'R', 'K', 8},  {'R', 'M', 9},  {'R', '1', 20}, {'R', '2', 21},
+    {'R', '3', 22}, {'R', '4', 23}, {'E', 'A', 15}, {'E', 'V', 12}, {'E', 'N', 10}, {'J', 'J', 14},
+};
+// The element that the letter with that argument tests, or -1.
+constexpr int FlagElementOf(char letter, char argument) {
+  for (const FlagCondition& flag : kFlagConditions) {
+    if (flag.letter == letter && flag.argument == argument) return flag.element;
+  }
+  return -1;
+}
+
 // The bit of value 2 of StatusByte leaves a user out of the statistics.
 constexpr std::uint8_t kStatusExcluded = 0x02;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acs/acs.h"
+#include "bbsdata/layout.h"
 #include "text/text.h"
 
 namespace driver {
@@ -39,9 +40,26 @@ std::string Reduced(char letter, std::optional<std::int64_t> written, std::int64
 
 std::int64_t Signed(const acs::Test& test) { return static_cast<std::int32_t>(test.number); }
 
+// The arguments a flag letter takes (bbsdata::kFlagConditions), in its
+// order: "A, V or N" with ", " and " or ".
+std::string FlagArguments(char letter, const char* between, const char* before_last) {
+  std::vector<char> arguments;
+  for (const bbsdata::FlagCondition& flag : bbsdata::kFlagConditions) {
+    if (flag.letter == letter) arguments.push_back(flag.argument);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) text += i + 1 == arguments.size() ? before_last : between;
+    text += arguments[i];
+  }
+  return text;
+}
+
 ConditionMeaning NeverMet(char letter, std::string_view argument) {
-  if (letter == 'E')
-    return {"no E flag " + std::string(argument) + ": never met", "E takes A, V or N"};
+  if (letter == 'E') {
+    return {"no E flag " + std::string(argument) + ": never met",
+            "E takes " + FlagArguments('E', ", ", " or ")};
+  }
   if (letter == 'F') {
     return {"no letter flag " + std::string(argument) + ": never met",
             "F takes a letter, such as FA"};
@@ -49,7 +67,7 @@ ConditionMeaning NeverMet(char letter, std::string_view argument) {
   if (letter == 'G') return {"G without a letter is never met", "write GF or GM"};
   if (letter == 'R') {
     return {"no R flag " + std::string(argument) + ": never met",
-            "R takes one of L C V U A * P E K M 1 2 3 4"};
+            "R takes one of " + FlagArguments('R', " ", " ")};
   }
   const std::string l(1, letter);
   if (argument.empty())

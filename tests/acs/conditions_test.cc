@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "acs/acs.h"
 #include "acs/calendar.h"
 #include "acs_fixture.h"
+#include "bbsdata/layout.h"
 
 namespace acs {
 namespace {
@@ -243,6 +246,16 @@ TEST_F(ConditionTest, FlagTestsOfEAndRAndJJ) {
     SetByte(372, 0xFF);
     SetByte(c.offset, static_cast<std::uint8_t>(0xFF & ~c.mask));
     EXPECT_FALSE(Met(c.condition)) << c.condition;
+  }
+  // These cases, written out by hand, are every flag of the table.
+  ASSERT_EQ(std::size(cases), std::size(bbsdata::kFlagConditions));
+  for (const bbsdata::FlagCondition& flag : bbsdata::kFlagConditions) {
+    const std::string name{flag.letter, flag.argument};
+    const auto it = std::find_if(std::begin(cases), std::end(cases),
+                                 [&](const Case& c) { return name == c.condition; });
+    ASSERT_NE(it, std::end(cases)) << name;
+    EXPECT_EQ(it->offset, bbsdata::user_offset::kFlagSet + flag.element / 8) << name;
+    EXPECT_EQ(it->mask, 1u << (flag.element % 8)) << name;
   }
 }
 

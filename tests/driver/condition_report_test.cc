@@ -99,6 +99,16 @@ TEST(ConditionMeaningTest, EveryLetter) {
   testsupport::FreshRunState();
 }
 
+// The hints list the arguments of the flag table, in its order.
+TEST(ConditionMeaningTest, AFlagThatIsNoneNamesTheFlagsThereAre) {
+  fakes::FakeHost host;
+  acs::ResetRunState();
+  EXPECT_EQ(MeaningOf("EB", kNoConferenceFile).warning, "E takes A, V or N");
+  EXPECT_EQ(MeaningOf("RZ", kNoConferenceFile).warning,
+            "R takes one of L C V U A * P E K M 1 2 3 4");
+  acs::ResetRunState();
+}
+
 TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet) {
   fakes::FakeHost host;
   testsupport::FreshRunState();

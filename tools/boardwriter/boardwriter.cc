@@ -271,21 +271,12 @@ void ApplyFileOptions(const FileOptions& options, BoardFile* file) {
   file->present = options.present;
 }
 
-// The FlagSet elements that a condition tests, by the condition's name.
-struct FlagName {
-  const char* name;
-  int element;
-};
-constexpr FlagName kFlagNames[] = {
-    {"RL", 0},  {"RC", 1},  {"RV", 2},  {"RU", 3},  {"RA", 4},  {"R*", 5},
-    {"RP", 6},  {"RE", 7},  {"RK", 8},  {"RM", 9},  {"EN", 10}, {"EV", 12},
-    {"JJ", 14}, {"EA", 15}, {"R1", 20}, {"R2", 21}, {"R3", 22}, {"R4", 23},
-};
-
-// A FlagSet element by condition name or number 0-23.
+// A FlagSet element by the name of the condition that tests it (RL, JJ:
+// bd::kFlagConditions) or number 0-23.
 bool ParseFlagElement(std::string_view s, int* element, std::string* why) {
-  for (const FlagName& f : kFlagNames) {
-    if (SameName(s, f.name)) {
+  for (const bd::FlagCondition& f : bd::kFlagConditions) {
+    const char name[] = {f.letter, f.argument};
+    if (SameName(s, std::string_view(name, 2))) {
       *element = f.element;
       return true;
     }
