@@ -106,9 +106,6 @@ text::ShortString DriveHint(const text::ShortString& name) {
 }  // namespace
 
 void ResetRun() {
-  // A RunConfig left open by an earlier host is dropped without touching
-  // its handle; RunProgram closes the one of its own run.
-  if (TheRun().RunConfigReader != nullptr) TheRun().RunConfigReader->OpenMemory({});
   bbsdata::ResetRunState();
   acs::Conditions() = acs::ConditionState{};
   stats::Tables() = stats::TableState{};
