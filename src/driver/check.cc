@@ -90,26 +90,6 @@ std::string HomeDirOrigin(bool from_line2) {
   return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
 }
 
-// Each place FindHomeDir tried, for a board whose TARNOVEL.DAT was found
-// in none of them.
-void ReportHomeDirSearch(Report* report) {
-  for (int i = 0; i < TheRun().BoardSearch.count; ++i) {
-    const bbsdata::HomeDirPlace& place = TheRun().BoardSearch.places[static_cast<std::size_t>(i)];
-    if (place.variable == nullptr) {
-      report->Add(
-          {Piped("    |03then the program's own directory, |07"), Literal(place.dir.str())});
-      continue;
-    }
-    const std::optional<std::string>& value = place.value;
-    const text::ShortString candidate = place.dir + "TARNOVEL.DAT";
-    report->Add({Piped(std::string("    |03tried ") + place.variable +
-                       (value.has_value() && !value->empty() ? " = " : " (empty or unset): ")),
-                 Literal(value.has_value() && !value->empty() ? *value + ": " : ""),
-                 Literal(candidate.str()), Piped(" |08("), Literal(WhereOnHost(candidate.view())),
-                 Piped(")")});
-  }
-}
-
 void ReportDrives(Report* report) {
   bool any = false;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -133,7 +113,9 @@ void ReportBoardFiles(bool from_line2, bool found, bool record_read, Report* rep
     report->Problem({Piped("no TARNOVEL.DAT there: a run stops with \"Couldn't find "),
                      Literal(system_file.str()), Piped("\"")},
                     4);
-    if (!from_line2) ReportHomeDirSearch(report);
+    for (const std::string& line : MissingSystemFileText(from_line2)) {
+      report->Add({Piped("    |03"), Literal(line)});
+    }
     ReportDrives(report);
     return;
   }

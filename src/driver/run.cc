@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "acs/conference_file.h"
 #include "bbsdata/baseline.h"
@@ -62,30 +63,6 @@ std::string WhyNotThere(const text::ShortString& name) {
   return "no " + (reach.missing.empty() ? reach.host_path : reach.missing);
 }
 
-// After the screen: where TARNOVEL.DAT was looked for, from the search the
-// run made, and how to point the run at the board.
-void ExplainMissingSystemFile(bool from_line2) {
-  const std::string config = TheRun().ConfigName.str();
-  if (from_line2) {
-    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
-    failure::AddClosingLine("TARNOVEL.DAT was looked for only where line 2 of " + config +
-                            " names: " + name.str() + " (" + WhyNotThere(name) +
-                            "); the variables TARNOVEL, TN and BBS are not used then.");
-    failure::AddClosingLine("To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " +
-                            config + ", or leave line 2 empty and set TARNOVEL=DIR.");
-    return;
-  }
-  failure::AddClosingLine("TARNOVEL.DAT was not found in any place tried, in this order:");
-  for (int i = 0; i < TheRun().BoardSearch.count; ++i) {
-    const bbsdata::HomeDirPlace& place = TheRun().BoardSearch.places[static_cast<std::size_t>(i)];
-    const text::ShortString name = place.dir + "TARNOVEL.DAT";
-    failure::AddClosingLine("  " + std::to_string(i + 1) + ". " + PlaceName(place) + ": " +
-                            name.str() + " (" + WhyNotThere(name) + ")");
-  }
-  failure::AddClosingLine("To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " +
-                          config + ", or set TARNOVEL=DIR.");
-}
-
 // Whether any user made the tables: every included user enters all nine.
 // A step --strict counts as a run that went wrong: said after the screen.
 void StrictProblem(std::string what, int* problems) {
@@ -104,6 +81,28 @@ text::ShortString DriveHint(const text::ShortString& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> MissingSystemFileText(bool from_line2) {
+  const std::string config = TheRun().ConfigName.str();
+  if (from_line2) {
+    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
+    return {"TARNOVEL.DAT was looked for only where line 2 of " + config + " names: " + name.str() +
+                " (" + WhyNotThere(name) +
+                "); the variables TARNOVEL, TN and BBS are not used then.",
+            "To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " + config +
+                ", or leave line 2 empty and set TARNOVEL=DIR."};
+  }
+  std::vector<std::string> lines{"TARNOVEL.DAT was not found in any place tried, in this order:"};
+  for (int i = 0; i < TheRun().BoardSearch.count; ++i) {
+    const bbsdata::HomeDirPlace& place = TheRun().BoardSearch.places[static_cast<std::size_t>(i)];
+    const text::ShortString name = place.dir + "TARNOVEL.DAT";
+    lines.push_back("  " + std::to_string(i + 1) + ". " + PlaceName(place) + ": " + name.str() +
+                    " (" + WhyNotThere(name) + ")");
+  }
+  lines.push_back("To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " + config +
+                  ", or set TARNOVEL=DIR.");
+  return lines;
+}
 
 void ResetRun() {
   bbsdata::ResetRunState();
@@ -141,7 +140,8 @@ void LoadConfiguration() {
   const bool from_line2 = ReadRunConfigHead();
   if (!bbsdata::FileExists(bbsdata::Board().HomeDir + "TARNOVEL.DAT")) {
     const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
-    ExplainMissingSystemFile(from_line2);
+    // After the screen: where it was looked for, and how to point the run at it.
+    for (std::string& line : MissingSystemFileText(from_line2)) failure::AddClosingLine(line);
     failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
   }
   bbsdata::ReadSystemRecord();

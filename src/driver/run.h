@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bbsdata/homedir.h"
 #include "text/dos_text_reader.h"
@@ -43,6 +44,9 @@ void LoadConfiguration();
 // line 2 set HomeDir.
 bool ReadRunConfigHead();
 void CloseRunFiles();
+// Where the run looked for a TARNOVEL.DAT it did not find (from BoardSearch,
+// or line 2) and how to point it at the board, one line each.
+std::vector<std::string> MissingSystemFileText(bool from_line2);
 
 // The whole run; the platform host must be set. Every way a run stops
 // (failure::RunStop, and running out of memory as failure 203) ends here:

@@ -163,9 +163,21 @@ TEST(CheckModeTest, ReportsAndExitCodes) {
          w.Write("RUN.CFG", std::string("s10\r\n\r\n") + kPairs);
        },
        kCheckFoundProblems,
-       {"    tried TARNOVEL = ", "    tried TN (empty or unset): \\TARNOVEL.DAT (not there: no",
-        "    then the program's own directory, ",
+       // The run's own account of its search.
+       {"    TARNOVEL.DAT was not found in any place tried, in this order:\n", "      1. TARNOVEL=",
+        "      2. TN (unset): \\TARNOVEL.DAT (no ", "      4. the program's own directory: ",
         "Result: a run stops before it writes any bulletin"}},
+      // The run never comes to CA, so never reads the short file: neither
+      // does the check (it stopped with 100).
+      {"a short CONFRENC.DAT that the condition never needs",
+       [](Workspace& w) {
+         w.Write("BOARD/CONFRENC.DAT", "short");
+         w.Write("RUN.CFG", std::string("B5|CA\r\nBOARD\r\n") + kPairs);
+       },
+       0,
+       {"  | CA: the condition of conference A in CONFRENC.DAT (the run never comes to it, so "
+        "never reads the file)\n",
+        "Result: a run writes all 2 bulletins named"}},
       // The check goes on past a board file a run stops at, and says so.
       {"no USERS.DAT where DataDir leads",
        [](Workspace& w) { unlink(w.Path("BOARD/USERS.DAT").c_str()); },

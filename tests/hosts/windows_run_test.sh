@@ -73,7 +73,9 @@ for bulletin in TOPPOST.TXT TOPCALL.TXT TOPFILE.TXT; do
   cmp -s "$demo/BULLETIN/$bulletin" "$expected/$bulletin" ||
     fail "$bulletin differs from the Linux bulletin"
 done
-cmp -s "$demo/screen.txt" "$expected/screen.txt" || fail "the transcript differs from Linux's"
+# The lines after the screen show host paths with the host's separator.
+sed 's#(TEMPLATES\\#(TEMPLATES/#' "$demo/screen.txt" | cmp -s - "$expected/screen.txt" ||
+  fail "the transcript differs from Linux's"
 leftover=$(ls -A "$demo/BULLETIN" | grep -v -x -e TOPPOST.TXT -e TOPCALL.TXT -e TOPFILE.TXT || true)
 [ -z "$leftover" ] || fail "unexpected files in BULLETIN: $leftover"
 
