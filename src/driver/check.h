@@ -1,14 +1,14 @@
 // The check mode, tnbul --check RUNCFG: everything a run does up to writing
-// bulletins, then a report on the console of what the run would do and why:
-// the inclusion condition cut into its tokens with their meanings, where the
-// board's files were found, how many users are ranked, and for every pair
-// line the template and bulletin on the host. It writes no file.
+// bulletins, then the pairs followed in order through the run's own
+// functions (a bulletin of an earlier pair is a later template), and a
+// report of what the run would do and why. It writes no file.
 #pragma once
 
 namespace driver {
 
-// The exit code of a check that found a bulletin a run would not write (a
-// template not found, a bulletin that cannot be created, no TARNOVEL.DAT).
+// The exit code of a check that found a run would not end with 0 having
+// written every bulletin a pair line names (a line it skips, a template not
+// found, a bulletin that cannot be created, a board file it stops at).
 // No failure number is 10, so it never means anything else.
 constexpr int kCheckFoundProblems = 10;
 
@@ -16,8 +16,8 @@ constexpr int kCheckFoundProblems = 10;
 // options --since and --json are those of the run (run.h). Ends with
 // exit code 0, kCheckFoundProblems, the failure number of a write when the
 // report could not be written (101 for a full disk), or as a run ends
-// (FatalError for a bad
-// command line or a missing RunConfig, StopOnFailure for a failed read).
+// (FatalError for a bad command line or a missing RunConfig, StopOnFailure
+// for a failed read of the RunConfig).
 [[noreturn]] void CheckRun(int argc, const char* const* argv);
 
 }  // namespace driver
