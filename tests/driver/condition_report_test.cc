@@ -102,11 +102,11 @@ TEST(ConditionMeaningTest, EveryLetter) {
 // The hints list the arguments of the flag table, in its order.
 TEST(ConditionMeaningTest, AFlagThatIsNoneNamesTheFlagsThereAre) {
   fakes::FakeHost host;
-  acs::ResetRunState();
+  testsupport::FreshRunState();
   EXPECT_EQ(MeaningOf("EB", kNoConferenceFile).warning, "E takes A, V or N");
   EXPECT_EQ(MeaningOf("RZ", kNoConferenceFile).warning,
             "R takes one of L C V U A * P E K M 1 2 3 4");
-  acs::ResetRunState();
+  testsupport::FreshRunState();
 }
 
 TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet) {
