@@ -6,7 +6,7 @@
 # makes $work (BENCH_WORK=DIR
 # keeps it; otherwise a temporary directory removed at exit).
 bench_setup() {
-  scripts/ensure_deps.sh time
+  scripts/ensure_deps.sh build bench
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build_dir" --target tnbul tnbul-boardwriter tnbul-floor >/dev/null
   tnbul=$(cd "$build_dir" && pwd)/tnbul

@@ -6,15 +6,10 @@ include(GNUInstallDirs)
 
 install(TARGETS tnbul RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tnbul-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET tnbul-boardwriter)
-  install(TARGETS tnbul-boardwriter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS tnbul-boardwriter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The manual pages go in compressed, as Debian's policy asks (-n: no name or
 # time in the header, so the same page gives the same bytes).
-set(tnbul_pages tnbul tnbul-view)
-if(TARGET tnbul-boardwriter)
-  list(APPEND tnbul_pages tnbul-boardwriter)
-endif()
+set(tnbul_pages tnbul tnbul-view tnbul-boardwriter)
 find_program(TNBUL_GZIP gzip REQUIRED)
 set(tnbul_compressed_pages)
 foreach(page IN LISTS tnbul_pages)
@@ -62,9 +57,7 @@ endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/debian/lintian-overrides "${tnbul_overrides}")
 install(FILES ${CMAKE_BINARY_DIR}/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tnbul)
-if(TARGET tnbul-boardwriter)
-  install(FILES ${CMAKE_SOURCE_DIR}/tools/boardwriter/FORMAT.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+install(FILES ${CMAKE_SOURCE_DIR}/tools/boardwriter/FORMAT.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The demo board, ready to copy and run: DEMO.CFG names BOARD\ and the
 # templates relative to the directory it runs in.
@@ -93,11 +86,13 @@ install(
     configure_file(\"${CMAKE_SOURCE_DIR}/doc/examples/\${example}.in\" \"\${to}\" @ONLY)
   endforeach()
   ")
-if(TARGET demo)
-  install(FILES ${CMAKE_BINARY_DIR}/demo/BOARD/TARNOVEL.DAT ${CMAKE_BINARY_DIR}/demo/BOARD/USERS.DAT
-                ${CMAKE_BINARY_DIR}/demo/BOARD/CONFRENC.DAT
-          DESTINATION ${tnbul_examples}/BOARD)
-endif()
+install(FILES ${CMAKE_BINARY_DIR}/demo/BOARD/TARNOVEL.DAT ${CMAKE_BINARY_DIR}/demo/BOARD/USERS.DAT
+              ${CMAKE_BINARY_DIR}/demo/BOARD/CONFRENC.DAT
+        DESTINATION ${tnbul_examples}/BOARD)
+
+# Everything the rules above install, built without the tests (scripts/dist.sh
+# packs the cross builds with this).
+add_custom_target(release DEPENDS tnbul tnbul-view tnbul-boardwriter manual_pages changelog demo)
 
 set(CPACK_PACKAGE_NAME tnbul)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

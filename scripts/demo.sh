@@ -3,7 +3,7 @@
 # bulletins land in build/demo/BULLETIN/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure_deps.sh
+scripts/ensure_deps.sh build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target tnbul demo
 cd build/demo

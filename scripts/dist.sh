@@ -11,62 +11,50 @@
 # and the demo board under examples/), as `cmake --install` lays them out;
 # the zip holds, with no folder at the top, the three .exe files, the
 # README with guarantees.md, the manuals as text (tnbul's for Windows) and the demo board with
-# a RUN-DEMO.CMD. The builds are
-# Release builds without the tests (scripts/test.sh and scripts/cross.sh
-# test the same sources), in build-dist-*/.
+# a RUN-DEMO.CMD. The programs are those CI tests, stripped as they are
+# installed (RelWithDebInfo builds, as the tests'): the x86-64 one in
+# build-dist-linux-x86_64/, without the tests, and the cross builds of
+# scripts/cross.sh in build-aarch64/ and build-windows/, which a CI run has
+# built and tested already.
 #
 # Usage: scripts/dist.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure_deps.sh g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64 \
-  zip unzip file dpkg-dev man-db
+scripts/ensure_deps.sh build release
 version=$(sed -n 's/^project(tnbul VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
 dist="$PWD/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
-export WINEDEBUG=-all
 
-build() {  # build <name> [cmake options...]
-  local name=$1
-  shift
-  cmake -S . -B "build-dist-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTNBUL_TESTS=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s "$@" \
-    >/dev/null
-  cmake --build "build-dist-$name"
-}
-
-# linux <name> <deb architecture> [cmake options...]: tarball and package.
+# linux <build directory> <name> <deb architecture>: tarball and package.
 linux() {
-  local name=$1 architecture=$2
-  shift 2
-  build "linux-$name" "$@"
+  local build=$1 name=$2 architecture=$3
   local top="tnbul-$version-linux-$name"
-  local stage="build-dist-linux-$name/stage/$top"
-  rm -rf "build-dist-linux-$name/stage"
-  cmake --install "build-dist-linux-$name" --prefix "$PWD/$stage" >/dev/null
-  tar -C "build-dist-linux-$name/stage" --owner=0 --group=0 -czf "$dist/$top.tar.gz" "$top"
-  (cd "build-dist-linux-$name" && cpack -G DEB >/dev/null)
-  cp "build-dist-linux-$name/tnbul_${version}_$architecture.deb" "$dist/"
+  local stage="$build/stage/$top"
+  rm -rf "$build/stage" "$build/package"
+  cmake --install "$build" --prefix "$PWD/$stage" --strip >/dev/null
+  tar -C "$build/stage" --owner=0 --group=0 -czf "$dist/$top.tar.gz" "$top"
+  (cd "$build" && cpack -G DEB -B "$PWD/package" >/dev/null)
+  cp "$build/package/tnbul_${version}_$architecture.deb" "$dist/"
 }
 
-linux x86_64 amd64
-linux aarch64 arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
+cmake -S . -B build-dist-linux-x86_64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTNBUL_TESTS=OFF \
+  >/dev/null
+cmake --build build-dist-linux-x86_64
+linux build-dist-linux-x86_64 x86_64 amd64
+scripts/cross.sh --programs aarch64
+linux build-aarch64 aarch64 arm64
 
 # Windows: text files with CR LF line ends, as Windows tools expect.
-# Wine's services start with the first program and keep its output open:
-# started here, away from the build's pipes (the demo board is written
-# under Wine).
-wineserver -p >/dev/null 2>&1 </dev/null || true
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-trap 'wineserver -k || true' EXIT
-build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
+scripts/cross.sh --programs windows
 top="tnbul-$version-windows-x86_64"
-stage="build-dist-windows/stage/$top"
-rm -rf build-dist-windows/stage
+stage="build-windows/stage/$top"
+rm -rf build-windows/stage
 mkdir -p "$stage/demo/BOARD" "$stage/demo/TEMPLATES" "$stage/demo/BULLETIN"
-cp build-dist-windows/tnbul.exe build-dist-windows/tnbul-view.exe \
-  build-dist-windows/tnbul-boardwriter.exe "$stage/"
+cmake --install build-windows --prefix "$PWD/build-windows/stage/install" --strip >/dev/null
+cp build-windows/stage/install/bin/tnbul.exe build-windows/stage/install/bin/tnbul-view.exe \
+  build-windows/stage/install/bin/tnbul-boardwriter.exe "$stage/"
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 crlf README.md "$stage/README.md"
 crlf doc/guarantees.md "$stage/guarantees.md"
@@ -89,7 +77,7 @@ rm "$stage/portable.txt"
 cp demo/DEMO.CFG demo/TEMPLATES/*.TPL "$stage/demo/" 2>/dev/null
 mv "$stage"/demo/*.TPL "$stage/demo/TEMPLATES/"
 crlf demo/board.txt "$stage/demo/board.txt"
-cp build-dist-windows/demo/BOARD/*.DAT "$stage/demo/BOARD/"
+cp build-windows/demo/BOARD/*.DAT "$stage/demo/BOARD/"
 # Double-clicked, its window would close with the run: it waits for a key
 # (pause) and keeps tnbul's exit code.
 printf '%s\r\n' '@echo off' 'rem Runs tnbul on the demo board; the bulletins land in BULLETIN\.' \

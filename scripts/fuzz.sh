@@ -15,7 +15,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(acs_fuzz expand_fuzz text_reader_fuzz run_fuzz view_fuzz)
 
-scripts/ensure_deps.sh clang
+scripts/ensure_deps.sh build fuzzing
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTNBUL_FUZZ=ON -DTNBUL_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target "${targets[@]}"

@@ -15,6 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "newcomer_test.sh: needs root (it mounts a tmpfs and runs the tests as uid $uid)" >&2
   exit 1
 fi
+scripts/ensure_deps.sh build tests
 
 base=$(mktemp -d "${TMPDIR:-/tmp}/tnbul-newcomer.XXXXXX")
 tmpfs="$base/tmp dir"

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+scripts/ensure_deps.sh build packaging
 
 cmake --build "$build"
 (cd "$build" && cpack -G DEB -B "$work/package" > "$work/cpack.log")
@@ -17,12 +18,8 @@ dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | 
   > "$work/contents.txt"
 diff -u tests/install/expected_files.txt "$work/contents.txt"
 # Debian's own checks of the package: no error and no warning.
-if command -v lintian > /dev/null; then
-  lintian --fail-on error,warning "$deb"
-  echo "lintian: no error, no warning"
-else
-  echo "note: lintian is not installed; the package was not linted"
-fi
+lintian --fail-on error,warning "$deb"
+echo "lintian: no error, no warning"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "not root: the package was made and checked, but not installed"
@@ -83,18 +80,14 @@ out=$(env -i "${cron_env[@]}" /bin/sh -c "$job")
   { echo "a --strict run that ranks nobody replaced bulletins" >&2; status=1; }
 # The systemd units: systemd-analyze verify loads them as systemd would
 # (unknown settings, a command that is not there).
-if command -v systemd-analyze > /dev/null; then
-  for unit in tnbul.service tnbul.timer tnbul-mail@.service; do
-    grep -q . "$examples/$unit" || status=1
-  done
-  grep -q -- '--strict' "$examples/tnbul.service" || { echo "tnbul.service runs no --strict" >&2; status=1; }
-  grep -q '^Environment=TARNOVEL=' "$examples/tnbul.service" || status=1
-  grep -q '^Environment=PATH=' "$examples/tnbul.service" || status=1
-  (cd "$examples" && systemd-analyze verify tnbul.service tnbul.timer tnbul-mail@.service) ||
-    { echo "systemd-analyze verify failed on the installed units" >&2; status=1; }
-else
-  echo "note: systemd-analyze is not installed; the units were not verified"
-fi
+for unit in tnbul.service tnbul.timer tnbul-mail@.service; do
+  grep -q . "$examples/$unit" || status=1
+done
+grep -q -- '--strict' "$examples/tnbul.service" || { echo "tnbul.service runs no --strict" >&2; status=1; }
+grep -q '^Environment=TARNOVEL=' "$examples/tnbul.service" || status=1
+grep -q '^Environment=PATH=' "$examples/tnbul.service" || status=1
+(cd "$examples" && systemd-analyze verify tnbul.service tnbul.timer tnbul-mail@.service) ||
+  { echo "systemd-analyze verify failed on the installed units" >&2; status=1; }
 dpkg -r tnbul
 while read -r file; do
   if [ -e "/$file" ]; then

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-doc/demo-bulletin.png}
-scripts/ensure_deps.sh chromium fonts-dejavu-core
+scripts/ensure_deps.sh build viewer-checks
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target tnbul tnbul-view demo >/dev/null
 (cd build/demo && env -u TARNOVEL -u TN -u BBS ../tnbul DEMO.CFG >/dev/null)

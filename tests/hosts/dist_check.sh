@@ -9,13 +9,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dist=$(cd "${1:-dist}" && pwd)
+scripts/ensure_deps.sh release cross-aarch64 cross-windows
 source_dir=$PWD
 expected="$source_dir/tests/e2e/expected/demo"
 version=$(sed -n 's/^project(tnbul VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export WINEDEBUG=-all
 source "$source_dir/tests/e2e/test_lib.sh"
+source "$source_dir/tests/hosts/wine.sh"
 
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
 
@@ -58,11 +59,10 @@ done
 # demo's RUN-DEMO.CMD, then the README's command prompt lines and its
 # scheduled task's command, exactly as written, on a board in C:\BBS.
 top="tnbul-$version-windows-x86_64"
-export WINEPREFIX="$work/wine"
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-wineboot -i >/dev/null 2>&1 </dev/null || true
+trap 'wine_stop; rm -rf "$work"' EXIT
+wine_start "$work/wine"
 drive_c="$WINEPREFIX/drive_c"
-[ -d "$drive_c" ] || fail "wineboot made no prefix in $WINEPREFIX"
+[ -d "$drive_c" ] || fail "Wine made no prefix in $WINEPREFIX"
 mkdir -p "$drive_c/tnbul"
 unzip -q "$dist/$top.zip" -d "$drive_c/tnbul" || fail "no $top.zip"
 for file in tnbul.exe tnbul-view.exe tnbul-boardwriter.exe README.md guarantees.md tnbul.txt \

@@ -18,9 +18,9 @@ source_dir=$2
 build_dir=$3
 boardwriter="$build_dir/tnbul-boardwriter.exe"
 expected="$source_dir/tests/e2e/expected/demo"
-export WINEDEBUG=-all
 
 source "$source_dir/tests/e2e/test_lib.sh"
+source "$source_dir/tests/hosts/wine.sh"
 work=$(new_workdir windows-run)
 mounted=""
 cleanup() {

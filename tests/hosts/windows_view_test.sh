@@ -11,9 +11,9 @@ set -euo pipefail
 source_dir=$2
 build_dir=$3
 viewer="$build_dir/tnbul-view.exe"
-export WINEDEBUG=-all
 
 source "$source_dir/tests/e2e/test_lib.sh"
+source "$source_dir/tests/hosts/wine.sh"
 work=$(new_workdir windows-view)
 trap 'rm -rf "$work"' EXIT
 
