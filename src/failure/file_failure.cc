@@ -1,6 +1,7 @@
 // The message that names the file of a failed operation.
 #include "console/console.h"
 #include "console/pipe_writer.h"
+#include "console/screen.h"
 #include "failure/failure.h"
 #include "failure/failure_words.h"
 #include "platform/name_reach.h"
@@ -30,8 +31,15 @@ void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name
   // On a line of its own below whatever the run showed last.
   if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
   console::WritePiped("|09\xFE |11ERROR   - |03");
-  console::WriteLiteral(FileFailureText(number, dos_name));
+  const std::string text = FileFailureText(number, dos_name);
+  console::WriteLiteral(text);
   console::WritePiped("|07\r\n");
+  // A message the screen wrapped comes again whole after the transcript, so
+  // that its path can be copied from the mail.
+  constexpr std::size_t kPrefixColumns = 12;  // "\xFE ERROR   - "
+  if (kPrefixColumns + text.size() > static_cast<std::size_t>(console::kColumns)) {
+    AddClosingLine(text);
+  }
   StopOnFailure(number, site);
 }
 

@@ -116,7 +116,12 @@ TEST(ErrorMessagesTest, EachFailureNamesItsFile) {
     ASSERT_LT(message, report);
     std::string shown = result.out.substr(message, report - message);
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    EXPECT_EQ(shown, AsScreenRows(faults::kErrorPrefix + Expand(c.message, w.dir())));
+    // A message the screen wrapped comes again whole after the transcript.
+    const std::string message_text = faults::kErrorPrefix + Expand(c.message, w.dir());
+    const std::string rows = AsScreenRows(message_text);
+    EXPECT_EQ(shown, rows.find('\n') == std::string::npos
+                         ? rows
+                         : rows + "\n" + Expand(c.message, w.dir()));
     // The report line is the last line, unchanged but for its LF.
     const std::string last = result.out.substr(report);
     EXPECT_EQ(last.rfind(c.report_start, 0), 0u) << last;
