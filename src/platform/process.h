@@ -34,7 +34,7 @@ class Process {
   // ends without "^C", and Exit ends the process by that signal.
   virtual bool TerminationRequested() = 0;
   // Ends the process with the code (or by the signal that asked it to
-  // terminate). The fake throws FakeExit instead.
+  // terminate). Called by the programs' main alone.
   [[noreturn]] virtual void Exit(int code) = 0;
 };
 

@@ -1,17 +1,14 @@
-// A fake process: standard input is given, output and error captured, Exit throws FakeExit.
+// A fake process: standard input is given, output and error captured.
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/process.h"
 
 namespace fakes {
-
-struct FakeExit {
-  int code;
-};
 
 class FakeProcess : public platform::Process {
  public:
@@ -33,16 +30,14 @@ class FakeProcess : public platform::Process {
   void InstallBreakHandler() override { break_handler_installed = true; }
   bool BreakRequested() override { return break_requested || termination_requested; }
   bool TerminationRequested() override { return termination_requested; }
-  [[noreturn]] void Exit(int code) override {
-    exit_code = code;
-    throw FakeExit{code};
-  }
+  // Only a program's main ends the process: a run stops by failure::RunStop
+  // and returns its exit code, so a test that gets here has found a fault.
+  [[noreturn]] void Exit(int /*code*/) override { std::abort(); }
 
   bool is_terminal = false;
   bool break_requested = false;
   bool termination_requested = false;
   bool break_handler_installed = false;
-  int exit_code = -1;
   std::string stdout_bytes;
   std::string stderr_bytes;
   std::string stdin_bytes;
