@@ -23,7 +23,7 @@
 #include "console/pipe_writer.h"
 #include "driver/condition_report.h"
 #include "driver/report.h"
-#include "driver/run.h"
+#include "driver/run_steps.h"
 #include "failure/failure.h"
 #include "failure/failure_words.h"
 #include "platform/dos_names.h"

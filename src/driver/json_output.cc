@@ -5,7 +5,7 @@
 
 #include "bulletin/json_tables.h"
 #include "console/pipe_writer.h"
-#include "driver/run.h"
+#include "driver/run_steps.h"
 #include "failure/failure.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"

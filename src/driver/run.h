@@ -1,52 +1,15 @@
-// The run sequence and the run configuration.
+// The run sequence: the steps of run_steps.h in order, and the way every
+// run ends.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "bbsdata/homedir.h"
-#include "text/dos_text_reader.h"
-#include "text/short_string.h"
+#include "driver/run_steps.h"
 
 namespace driver {
-
-// The driver's part of the run state; the other rooms keep theirs
-// (bbsdata::Board(), acs::Conditions(), stats::Tables()).
-struct RunState {
-  // Name of the RunConfig file: the argument, upper-cased, spaces removed.
-  text::ShortString ConfigName;
-  // Line 1 of RunConfig exactly as read.
-  text::ShortString InclusionAcs;
-  // The reader of RunConfig, made and opened by ReadRunConfigHead, open
-  // until CloseRunFiles. On the heap: it holds a buffer of 64 KiB.
-  std::unique_ptr<text::DosTextReader> RunConfigReader;
-  // What FindHomeDir tried at start-up, for the messages that explain HomeDir.
-  bbsdata::HomeDirSearch BoardSearch;
-  // The options: --strict, --since OLDFILE and --json FILE as given.
-  bool Strict = false;
-  std::optional<std::string> SinceFile;
-  std::optional<std::string> JsonFile;
-};
-RunState& TheRun();
 
 // Brings every room's part of the run state back to the start of a run,
 // each assigned a fresh one, for a second run in one process (the tests,
 // the whole-run fuzz target). The console starts afresh with StartConsole.
 void ResetRun();
-
-void CheckCommandLine(int argc, const char* const* argv);
-// Also opens OLDFILE for --since, after USERS.DAT.
-void LoadConfiguration();
-// The first steps of LoadConfiguration: RunConfig opened, line 1 read into
-// InclusionAcs, line 2 read and, when not empty, made HomeDir. True when
-// line 2 set HomeDir.
-bool ReadRunConfigHead();
-void CloseRunFiles();
-// Where the run looked for a TARNOVEL.DAT it did not find (from BoardSearch,
-// or line 2) and how to point it at the board, one line each.
-std::vector<std::string> MissingSystemFileText(bool from_line2);
 
 // The whole run; the platform host must be set. Every way a run stops
 // (failure::RunStop, and running out of memory as failure 203) ends here:

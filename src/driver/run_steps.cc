@@ -1,0 +1,126 @@
+#include "driver/run_steps.h"
+
+#include <string>
+#include <vector>
+
+#include "bbsdata/baseline.h"
+#include "bbsdata/fields.h"
+#include "bbsdata/homedir.h"
+#include "bbsdata/sysfile.h"
+#include "bbsdata/userfile.h"
+#include "failure/failure.h"
+#include "platform/name_reach.h"
+#include "text/text.h"
+
+namespace driver {
+
+namespace {
+
+RunState run_state;
+
+}  // namespace
+
+RunState& TheRun() { return run_state; }
+
+namespace {
+
+constexpr failure::Site kOpenRunConfig{failure::Subsystem::kDriver, 1};
+constexpr failure::Site kReadLine1{failure::Subsystem::kDriver, 2};
+constexpr failure::Site kReadLine2{failure::Subsystem::kDriver, 3};
+constexpr failure::Site kCloseRunConfig{failure::Subsystem::kDriver, 4};
+
+const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
+
+std::string PlaceName(const bbsdata::HomeDirPlace& place) {
+  if (place.variable == nullptr) return "the program's own directory";
+  if (!place.value.has_value()) return std::string(place.variable) + " (unset)";
+  if (place.value->empty()) return std::string(place.variable) + " (set, empty)";
+  return std::string(place.variable) + "=" + *place.value;
+}
+
+// Why a name that FileExists did not find is not there, in host terms.
+std::string WhyNotThere(const text::ShortString& name) {
+  const platform::NameReach reach = platform::ReachOf(name.view());
+  if (reach.unmapped_drive != 0) return failure::HostPlaceText(name.view());
+  if (reach.whole) return reach.host_path + " is no ordinary file";
+  return "no " + (reach.missing.empty() ? reach.host_path : reach.missing);
+}
+
+// Below a "Couldn't find" message: which variable to set when the name's
+// drive letter has no mapping; else nothing.
+text::ShortString DriveHint(const text::ShortString& name) {
+  const platform::NameReach reach = platform::ReachOf(name.view());
+  if (reach.unmapped_drive == 0) return "";
+  return text::ShortString("\r\n|03            drive ") + std::string(1, reach.unmapped_drive) +
+         ": is not mapped; set " + platform::DriveVariable(reach.unmapped_drive) +
+         " to its host directory";
+}
+
+}  // namespace
+
+std::vector<std::string> MissingSystemFileText(bool from_line2) {
+  const std::string config = TheRun().ConfigName.str();
+  if (from_line2) {
+    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
+    return {"TARNOVEL.DAT was looked for only where line 2 of " + config + " names: " + name.str() +
+                " (" + WhyNotThere(name) +
+                "); the variables TARNOVEL, TN and BBS are not used then.",
+            "To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " + config +
+                ", or leave line 2 empty and set TARNOVEL=DIR."};
+  }
+  std::vector<std::string> lines{"TARNOVEL.DAT was not found in any place tried, in this order:"};
+  for (int i = 0; i < TheRun().BoardSearch.count; ++i) {
+    const bbsdata::HomeDirPlace& place = TheRun().BoardSearch.places[static_cast<std::size_t>(i)];
+    const text::ShortString name = place.dir + "TARNOVEL.DAT";
+    lines.push_back("  " + std::to_string(i + 1) + ". " + PlaceName(place) + ": " + name.str() +
+                    " (" + WhyNotThere(name) + ")");
+  }
+  lines.push_back("To fix it, put the directory that holds TARNOVEL.DAT on line 2 of " + config +
+                  ", or set TARNOVEL=DIR.");
+  return lines;
+}
+
+void CheckCommandLine(int argc, const char* const* argv) {
+  // Linux hands over argv ready split: each entry is one argument.
+  if (argc != 2) failure::FatalError(kErrorPrefix + "Invalid number of command line parameters");
+  TheRun().ConfigName = text::RemoveChar(text::UpperCase(text::ShortString(argv[1])), ' ');
+  if (!bbsdata::FileExists(TheRun().ConfigName))
+    failure::FatalError(kErrorPrefix + "Couldn't find " + TheRun().ConfigName +
+                        DriveHint(TheRun().ConfigName));
+}
+
+bool ReadRunConfigHead() {
+  TheRun().RunConfigReader = std::make_unique<text::DosTextReader>();
+  failure::CheckFailure(TheRun().RunConfigReader->Open(TheRun().ConfigName.view()), kOpenRunConfig,
+                        TheRun().ConfigName.view());
+  failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&TheRun().InclusionAcs), kReadLine1,
+                        TheRun().ConfigName.view());
+  text::ShortString line2;
+  failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line2), kReadLine2,
+                        TheRun().ConfigName.view());
+  line2 = text::RemoveChar(text::UpperCase(line2), ' ');
+  if (!line2.empty()) bbsdata::Board().HomeDir = bbsdata::AddBackslash(line2);
+  return !line2.empty();
+}
+
+void LoadConfiguration() {
+  const bool from_line2 = ReadRunConfigHead();
+  if (!bbsdata::FileExists(bbsdata::Board().HomeDir + "TARNOVEL.DAT")) {
+    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
+    // After the screen: where it was looked for, and how to point the run at it.
+    for (std::string& line : MissingSystemFileText(from_line2)) failure::AddClosingLine(line);
+    failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
+  }
+  bbsdata::ReadSystemRecord();
+  bbsdata::OpenUserFile();
+  if (TheRun().SinceFile) bbsdata::OpenBaseline(*TheRun().SinceFile);
+}
+
+void CloseRunFiles() {
+  bbsdata::CloseUserFile();
+  bbsdata::CloseBaseline();
+  failure::CheckFailure(TheRun().RunConfigReader->Close(), kCloseRunConfig,
+                        TheRun().ConfigName.view());
+}
+
+}  // namespace driver
