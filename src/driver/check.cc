@@ -519,7 +519,8 @@ void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_
 // (standard output on a full disk): a report that is not there is no
 // answer, and says so as a failed write.
 [[noreturn]] void EndCheck(int code) {
-  console::StopConsole();
+  // Off a terminal the report is among the closing lines: written here.
+  failure::CloseOutput();
   if (const int error = platform::Proc().StdoutError()) {
     platform::Proc().WriteStderr(std::string("tnbul: the report could not be written: ") +
                                  std::strerror(error) + "\n");

@@ -20,16 +20,6 @@ std::vector<std::string> closing_lines;
 // The line end of everything written after the console stopped.
 const char* LineEnd() { return console::OnTerminal() ? "\r\n" : "\n"; }
 
-void StopConsoleAndClose() {
-  console::StopConsole();
-  std::string out;
-  if (!console::OnTerminal()) {
-    for (const std::string& line : closing_lines) out += line + "\n";
-  }
-  closing_lines.clear();
-  if (!out.empty()) platform::Proc().WriteStdout(out);
-}
-
 void AppendHex4(std::uint16_t value, std::string* out) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out->push_back(kDigits[(value >> shift) & 0x0F]);
@@ -61,8 +51,18 @@ void StopOnFailure(std::uint8_t number, Site site) {
 
 void EndRun(int code) { throw RunStop{code, false, {}}; }
 
+void CloseOutput() {
+  console::StopConsole();
+  std::string out;
+  if (!console::OnTerminal()) {
+    for (const std::string& line : closing_lines) out += line + "\n";
+  }
+  closing_lines.clear();
+  if (!out.empty()) platform::Proc().WriteStdout(out);
+}
+
 int EndOfRun(const RunStop& stop) {
-  StopConsoleAndClose();
+  CloseOutput();
   if (!stop.failed) return stop.code;
   std::string line = "Runtime error ";
   line.push_back(static_cast<char>('0' + stop.code / 100));

@@ -88,6 +88,10 @@ void ClearClosingLines();
 // Stops the run here with the exit code, as a normal end (no report line).
 [[noreturn]] void EndRun(int code);
 
+// Stops the console (final flush, terminal restored or transcript written)
+// and writes the closing lines, once: a later call writes nothing.
+void CloseOutput();
+
 // The end of every run, at its top: stops the console (final flush, terminal
 // restored or transcript written), writes the closing lines and, for a
 // failure, the report line. Returns the exit code for the process.
