@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "console/screen.h"
+#include "console/cell.h"
 
 namespace console {
 

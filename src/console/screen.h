@@ -7,20 +7,13 @@
 #include <array>
 #include <cstdint>
 
+#include "console/cell.h"
+
 namespace console {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-constexpr std::uint8_t kStartAttribute = 0x07;
 // Scrolled-off rows kept for the transcript; older ones are dropped, so a
 // long run cannot grow memory without limit.
 constexpr int kHistoryRows = 1000;
-
-struct Cell {
-  std::uint8_t character = ' ';
-  std::uint8_t attribute = kStartAttribute;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
 
 using Row = std::array<Cell, kColumns>;
 using Frame = std::array<Row, kRows>;
