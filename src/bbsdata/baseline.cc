@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "bbsdata/fields.h"
 #include "failure/failure.h"
@@ -43,8 +44,10 @@ struct Baseline {
 Baseline baseline;
 std::array<std::uint8_t, kBlockRecords * kUserRecordSize> block;
 
+std::string OldFileOrigin() { return failure::CommandLineOrigin("--since OLDFILE"); }
+
 [[noreturn]] void Stop(std::uint8_t number, failure::Site site) {
-  failure::StopOnFileFailure(number, site, baseline.name.view());
+  failure::StopOnFileFailure(number, site, baseline.name.view(), OldFileOrigin());
 }
 
 // Record index of OLDFILE (below its count), read when not held.
@@ -84,7 +87,8 @@ void OpenBaseline(std::string_view dos_name) {
   CloseBaseline();
   baseline.name = text::ShortString(dos_name);
   platform::FileHandle handle = -1;
-  failure::CheckFailure(platform::DosOpenRead(dos_name, &handle), kOpenSite, dos_name);
+  failure::CheckFailure(platform::DosOpenRead(dos_name, &handle), kOpenSite, dos_name,
+                        OldFileOrigin());
   baseline.handle = handle;
   baseline.open = true;
   platform::FileInfo info;

@@ -13,9 +13,9 @@ constexpr failure::RecordSites kSystemFileSites{{failure::Subsystem::kBoardFiles
 
 }  // namespace
 
-void ReadSystemRecord() {
+void ReadSystemRecord(std::string_view home_dir_origin) {
   const text::ShortString name = Board().HomeDir + "TARNOVEL.DAT";
-  failure::ReadFirstRecord(name.view(), Board().SystemRecord, kSystemFileSites);
+  failure::ReadFirstRecord(name.view(), Board().SystemRecord, kSystemFileSites, home_dir_origin);
 }
 
 }  // namespace bbsdata

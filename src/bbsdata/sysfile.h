@@ -8,6 +8,7 @@ namespace bbsdata {
 
 // Reads the first 9471 bytes of HomeDir + "TARNOVEL.DAT" (read-only); any
 // failure stops the run (a short file is failure 100). Into Board().SystemRecord.
-void ReadSystemRecord();
+// home_dir_origin: where HomeDir came from, said with a failure.
+void ReadSystemRecord(std::string_view home_dir_origin);
 
 }  // namespace bbsdata

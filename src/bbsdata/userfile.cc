@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "bbsdata/baseline.h"
 #include "bbsdata/board_state.h"
@@ -22,8 +23,10 @@ namespace user_file {
 
 text::ShortString FileName() { return DataDir(Board().SystemRecord) + "USERS.DAT"; }
 
+std::string Origin() { return failure::DataDirOrigin((Board().HomeDir + "TARNOVEL.DAT").view()); }
+
 void Stop(std::uint8_t number, failure::Site site) {
-  failure::StopOnFileFailure(number, site, FileName().view());
+  failure::StopOnFileFailure(number, site, FileName().view(), Origin());
 }
 
 void StopOnErrno(int error, platform::FileOperation operation, failure::Site site) {
@@ -46,8 +49,8 @@ void OpenUserFile() {
   // Opened read-only: the program never writes the user file, and a
   // read-only USERS.DAT (or one another program holds) must still be read.
   platform::FileHandle handle = -1;
-  failure::CheckFailure(platform::DosOpenRead(name.view(), &handle), user_file::kOpenSite,
-                        name.view());
+  const std::uint8_t opened = platform::DosOpenRead(name.view(), &handle);
+  if (opened != 0) user_file::Stop(opened, user_file::kOpenSite);
   Board().UserFile.handle = handle;
   Board().UserFile.is_open = true;
   Board().UserFile.count_known = false;

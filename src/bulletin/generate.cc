@@ -1,6 +1,8 @@
 #include "bulletin/generate.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
@@ -81,8 +83,11 @@ class PendingBulletin {
   std::unique_ptr<BulletinFile> file_;
 };
 
+// The origins say which line of the RunConfig named the template and the
+// bulletin.
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
-                   ProtectedFiles* run_files) {
+                   ProtectedFiles* run_files, const std::string& template_origin,
+                   const std::string& bulletin_origin) {
   // One template and one bulletin are open at a time, each with its own
   // fixed buffer of 64 KiB. They are not on the stack: under an address-space
   // limit (ulimit -v) the stack may not grow, and that is a crash, not a
@@ -92,19 +97,22 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   const auto template_file = std::make_unique<text::DosTextReader>();
   PendingBulletin bulletin;
   failure::CheckFailure(template_file->Open(template_name.view()), kOpenTemplate,
-                        template_name.view());
-  PrepareOrStop(bulletin.file(), output_name, run_files, kCreateBulletin);
+                        template_name.view(), template_origin);
+  PrepareOrStop(bulletin.file(), output_name, run_files, kCreateBulletin, bulletin_origin);
   for (;;) {
     bool at_end = false;
-    failure::CheckFailure(template_file->AtEnd(&at_end), kReadTemplate, template_name.view());
+    failure::CheckFailure(template_file->AtEnd(&at_end), kReadTemplate, template_name.view(),
+                          template_origin);
     if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(template_file->ReadLine(&line), kReadTemplate, template_name.view());
+    failure::CheckFailure(template_file->ReadLine(&line), kReadTemplate, template_name.view(),
+                          template_origin);
     failure::CheckFailure(bulletin.file().WriteLine(ExpandLine(line)), kWriteBulletin,
-                          output_name.view());
+                          output_name.view(), bulletin_origin);
   }
-  failure::CheckFailure(template_file->Close(), kCloseTemplate, template_name.view());
-  CommitOrStop(bulletin.file(), output_name, kCloseBulletin);
+  failure::CheckFailure(template_file->Close(), kCloseTemplate, template_name.view(),
+                        template_origin);
+  CommitOrStop(bulletin.file(), output_name, kCloseBulletin, bulletin_origin);
 }
 
 }  // namespace
@@ -114,28 +122,30 @@ namespace {
 // A failure of Prepare or Commit stops the run: a file of the run refused
 // with a line that names it, any other failure as a file failure.
 void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
-                     const text::ShortString& output_name, failure::Site site) {
+                     const text::ShortString& output_name, failure::Site site,
+                     std::string_view origin) {
   if (number == 0) return;
   if (const ProtectedFile* file = bulletin.Refused()) {
     console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
                         "\r\n");
     failure::StopOnFailure(number, site);
   }
-  failure::StopOnFileFailure(number, site, output_name.view());
+  failure::StopOnFileFailure(number, site, output_name.view(), origin);
 }
 
 }  // namespace
 
 void PrepareOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                   ProtectedFiles* run_files, failure::Site site) {
+                   ProtectedFiles* run_files, failure::Site site, std::string_view origin) {
   // A failed create has already cleaned up after itself.
-  StopOnFailureOf(bulletin, bulletin.Prepare(output_name.view(), run_files), output_name, site);
+  StopOnFailureOf(bulletin, bulletin.Prepare(output_name.view(), run_files), output_name, site,
+                  origin);
 }
 
-void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                  failure::Site site) {
+void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, failure::Site site,
+                  std::string_view origin) {
   // A failed commit has already removed the temporary file.
-  StopOnFailureOf(bulletin, bulletin.Commit(), output_name, site);
+  StopOnFailureOf(bulletin, bulletin.Commit(), output_name, site, origin);
 }
 
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
@@ -157,13 +167,16 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
   GenerateOutcome outcome;
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
+  const std::string run_config_origin = failure::RunConfigOrigin();
   int line_number = 2;  // the pair lines start on line 3
   for (;;) {
     bool at_end = false;
-    failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig, run_config.name());
+    failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig, run_config.name(),
+                          run_config_origin);
     if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig, run_config.name());
+    failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig, run_config.name(),
+                          run_config_origin);
     ++line_number;
     const PairLine pair = ReadPairLine(line);
     if (pair.kind == PairLine::Kind::kIgnored) continue;
@@ -183,7 +196,9 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
       ++outcome.missing_templates;
       continue;
     }
-    WriteBulletin(template_name, output_name, &run_files);
+    WriteBulletin(template_name, output_name, &run_files,
+                  failure::RunConfigLineOrigin(config_name.view(), line_number, "template"),
+                  failure::RunConfigLineOrigin(config_name.view(), line_number, "bulletin"));
     console::WritePiped("|03Created: |11" + output_name + "\r\n");
   }
   return outcome;

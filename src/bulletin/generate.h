@@ -1,6 +1,8 @@
 // Bulletin generation from the template/output pairs of RunConfig.
 #pragma once
 
+#include <string_view>
+
 #include "bulletin/bulletin_file.h"
 #include "bulletin/protected_files.h"
 #include "failure/failure.h"
@@ -41,12 +43,14 @@ void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files
 
 // Creates the bulletin (BulletinFile::Prepare) or stops the run: a file of
 // the run refused with a line that names it, any other failure as a file
-// failure of output_name, at site. run_files are kept until the commit.
+// failure of output_name, at site, whose name came from origin. run_files are
+// kept until the commit.
 void PrepareOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
-                   ProtectedFiles* run_files, failure::Site site);
+                   ProtectedFiles* run_files, failure::Site site, std::string_view origin);
 // Puts the bulletin in place (BulletinFile::Commit) or stops the run as
 // PrepareOrStop does: a file of the run may have come to its place meanwhile.
-void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, failure::Site site);
+void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, failure::Site site,
+                  std::string_view origin);
 
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces a file of the run (ProtectRunFiles):

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "bbsdata/baseline.h"
@@ -122,9 +123,10 @@ void WriteJsonFile(const text::ShortString& dos_name, const std::string& documen
   ProtectRunFiles(config_name, &run_files);
   // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
   const auto file = std::make_unique<BulletinFile>();
-  PrepareOrStop(*file, dos_name, &run_files, kCreateJson);
-  failure::CheckFailure(file->Write(document), kWriteJson, dos_name.view());
-  CommitOrStop(*file, dos_name, kCommitJson);
+  const std::string origin = failure::CommandLineOrigin("--json FILE");
+  PrepareOrStop(*file, dos_name, &run_files, kCreateJson, origin);
+  failure::CheckFailure(file->Write(document), kWriteJson, dos_name.view(), origin);
+  CommitOrStop(*file, dos_name, kCommitJson, origin);
   console::WritePiped("|03Created: |11" + dos_name + "\r\n");
 }
 

@@ -76,20 +76,6 @@ std::string RunStops(std::uint8_t number) {
   return failure::FailureInWords(number) + ": a run stops here with " + RuntimeError(number);
 }
 
-// How FindHomeDir came to its HomeDir, from the search the run made.
-std::string HomeDirOrigin(bool from_line2) {
-  if (from_line2) return "RunConfig line 2";
-  const bbsdata::HomeDirPlace& last =
-      TheRun().BoardSearch.places[static_cast<std::size_t>(TheRun().BoardSearch.count - 1)];
-  if (last.holds_system_file) {
-    const std::string value = last.value.value_or("");
-    return value.empty()
-               ? std::string("the root directory (") + last.variable + " is empty or unset)"
-               : std::string("the variable ") + last.variable + " (" + value + ")";
-  }
-  return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
-}
-
 void ReportDrives(Report* report) {
   bool any = false;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -438,11 +424,11 @@ void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
   for (int line_number = 3;; ++line_number) {
     bool at_end = false;
     failure::CheckFailure(TheRun().RunConfigReader->AtEnd(&at_end), kReadPairLine,
-                          TheRun().ConfigName.view());
+                          TheRun().ConfigName.view(), failure::RunConfigOrigin());
     if (at_end) break;
     text::ShortString line;
     failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line), kReadPairLine,
-                          TheRun().ConfigName.view());
+                          TheRun().ConfigName.view(), failure::RunConfigOrigin());
     encoding->Look(line, false);
     const bulletin::PairLine pair = bulletin::ReadPairLine(line);
     if (pair.kind == bulletin::PairLine::Kind::kIgnored) continue;
@@ -570,7 +556,7 @@ void CheckRun(int argc, const char* const* argv) {
   Simulation run;
   Encoding encoding;
   try {
-    bbsdata::ReadSystemRecord();
+    bbsdata::ReadSystemRecord(HomeDirOrigin(from_line2));
     at.record_read = true;
     at.step = "opening USERS.DAT";
     bbsdata::OpenUserFile();

@@ -58,6 +58,19 @@ text::ShortString DriveHint(const text::ShortString& name) {
 
 }  // namespace
 
+std::string HomeDirOrigin(bool from_line2) {
+  if (from_line2) return "line 2 of " + TheRun().ConfigName.str();
+  const bbsdata::HomeDirPlace& last =
+      TheRun().BoardSearch.places[static_cast<std::size_t>(TheRun().BoardSearch.count - 1)];
+  if (last.holds_system_file) {
+    const std::string value = last.value.value_or("");
+    return value.empty()
+               ? std::string("the root directory (") + last.variable + " is empty or unset)"
+               : std::string("the variable ") + last.variable + " (" + value + ")";
+  }
+  return "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)";
+}
+
 std::vector<std::string> MissingSystemFileText(bool from_line2) {
   const std::string config = TheRun().ConfigName.str();
   if (from_line2) {
@@ -91,13 +104,14 @@ void CheckCommandLine(int argc, const char* const* argv) {
 
 bool ReadRunConfigHead() {
   TheRun().RunConfigReader = std::make_unique<text::DosTextReader>();
+  const std::string origin = failure::RunConfigOrigin();
   failure::CheckFailure(TheRun().RunConfigReader->Open(TheRun().ConfigName.view()), kOpenRunConfig,
-                        TheRun().ConfigName.view());
+                        TheRun().ConfigName.view(), origin);
   failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&TheRun().InclusionAcs), kReadLine1,
-                        TheRun().ConfigName.view());
+                        TheRun().ConfigName.view(), origin);
   text::ShortString line2;
   failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line2), kReadLine2,
-                        TheRun().ConfigName.view());
+                        TheRun().ConfigName.view(), origin);
   line2 = text::RemoveChar(text::UpperCase(line2), ' ');
   if (!line2.empty()) bbsdata::Board().HomeDir = bbsdata::AddBackslash(line2);
   return !line2.empty();
@@ -111,7 +125,7 @@ void LoadConfiguration() {
     for (std::string& line : MissingSystemFileText(from_line2)) failure::AddClosingLine(line);
     failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
   }
-  bbsdata::ReadSystemRecord();
+  bbsdata::ReadSystemRecord(HomeDirOrigin(from_line2));
   bbsdata::OpenUserFile();
   if (TheRun().SinceFile) bbsdata::OpenBaseline(*TheRun().SinceFile);
 }
@@ -120,7 +134,7 @@ void CloseRunFiles() {
   bbsdata::CloseUserFile();
   bbsdata::CloseBaseline();
   failure::CheckFailure(TheRun().RunConfigReader->Close(), kCloseRunConfig,
-                        TheRun().ConfigName.view());
+                        TheRun().ConfigName.view(), failure::RunConfigOrigin());
 }
 
 }  // namespace driver

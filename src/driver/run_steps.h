@@ -40,6 +40,9 @@ void LoadConfiguration();
 // line 2 set HomeDir.
 bool ReadRunConfigHead();
 void CloseRunFiles();
+// Where HomeDir came from (BoardSearch, or line 2 of the RunConfig), as the
+// check's report and the failure of a board file say it.
+std::string HomeDirOrigin(bool from_line2);
 // Where the run looked for a TARNOVEL.DAT it did not find (from BoardSearch,
 // or line 2) and how to point it at the board, one line each.
 std::vector<std::string> MissingSystemFileText(bool from_line2);

@@ -62,8 +62,11 @@ inline void CheckFailure(std::uint8_t number, Site site) {
 // the style of the other error messages, that says what failed and on which
 // file, by the name the program used and the host path it reached:
 // "Path not found: C:\BBS\TXT\TOP.TXT (/srv/bbs-c/BBS/TXT)". The report line
-// stays the last line of the output.
-[[noreturn]] void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name);
+// stays the last line of the output. Off a terminal the same failure comes
+// again after the transcript, whole and with origin: where the name came
+// from, which the caller that made the name knows (the *Origin functions).
+[[noreturn]] void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name,
+                                    std::string_view origin);
 
 // The words of that line, without colours: "Path not found: NAME (PATH)",
 // or for a drive without a mapping "... (drive C: is not mapped; set
@@ -71,9 +74,24 @@ inline void CheckFailure(std::uint8_t number, Site site) {
 std::string FileFailureText(std::uint8_t number, std::string_view dos_name);
 // The part in brackets: where the name leads on the host.
 std::string HostPlaceText(std::string_view dos_name);
+// The line after the transcript: FileFailureText, then "; the name comes
+// from " and the origin.
+std::string FileFailureLine(std::uint8_t number, std::string_view dos_name,
+                            std::string_view origin);
 
-inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_name) {
-  if (number != 0) StopOnFileFailure(number, site, dos_name);
+// Where a file's name came from, as FileFailureLine says it.
+// "line 3 of RUN.CFG (the template)": role is "template" or "bulletin".
+std::string RunConfigLineOrigin(std::string_view config_name, int line, std::string_view role);
+// "DataDir of C:\BBS\TARNOVEL.DAT": the directory that system file names.
+std::string DataDirOrigin(std::string_view system_file);
+// "the command line (--since OLDFILE)": what of the command line named it.
+std::string CommandLineOrigin(std::string_view what);
+// The RunConfig's own: "the command line (the RunConfig)".
+std::string RunConfigOrigin();
+
+inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_name,
+                         std::string_view origin) {
+  if (number != 0) StopOnFileFailure(number, site, dos_name, origin);
 }
 
 // Whole lines that the end of a run writes after the transcript, off a

@@ -1,4 +1,6 @@
 // The message that names the file of a failed operation.
+#include <string>
+
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "console/screen.h"
@@ -27,19 +29,36 @@ std::string FileFailureText(std::uint8_t number, std::string_view dos_name) {
          ")";
 }
 
-void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name) {
+std::string FileFailureLine(std::uint8_t number, std::string_view dos_name,
+                            std::string_view origin) {
+  return FileFailureText(number, dos_name) + "; the name comes from " + std::string(origin);
+}
+
+std::string RunConfigLineOrigin(std::string_view config_name, int line, std::string_view role) {
+  return "line " + std::to_string(line) + " of " + std::string(config_name) + " (the " +
+         std::string(role) + ")";
+}
+
+std::string DataDirOrigin(std::string_view system_file) {
+  return "DataDir of " + std::string(system_file);
+}
+
+std::string CommandLineOrigin(std::string_view what) {
+  return "the command line (" + std::string(what) + ")";
+}
+
+std::string RunConfigOrigin() { return CommandLineOrigin("the RunConfig"); }
+
+void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name,
+                       std::string_view origin) {
   // On a line of its own below whatever the run showed last.
   if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
   console::WritePiped("|09\xFE |11ERROR   - |03");
-  const std::string text = FileFailureText(number, dos_name);
-  console::WriteLiteral(text);
+  console::WriteLiteral(FileFailureText(number, dos_name));
   console::WritePiped("|07\r\n");
-  // A message the screen wrapped comes again whole after the transcript, so
-  // that its path can be copied from the mail.
-  constexpr std::size_t kPrefixColumns = 12;  // "\xFE ERROR   - "
-  if (kPrefixColumns + text.size() > static_cast<std::size_t>(console::kColumns)) {
-    AddClosingLine(text);
-  }
+  // Whole after the transcript (the screen may have wrapped it, so that its
+  // path could not be copied from the mail), with where the name came from.
+  AddClosingLine(FileFailureLine(number, dos_name, origin));
   StopOnFailure(number, site);
 }
 

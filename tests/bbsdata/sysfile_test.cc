@@ -38,7 +38,9 @@ class SystemFileTest : public ::testing::Test {
 
   // Runs ReadSystemRecord and returns the exit code of the run it stopped,
   // or -1 when it returned.
-  int ReadAndCatchExit() { return testsupport::StopCodeOf(ReadSystemRecord); }
+  int ReadAndCatchExit() {
+    return testsupport::StopCodeOf([] { ReadSystemRecord("the variable TARNOVEL (/bbs)"); });
+  }
 
   std::string RecordAsString() const {
     return std::string(reinterpret_cast<const char*>(Board().SystemRecord.data()),
@@ -131,7 +133,8 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
     fakes::FakeHost case_host;
     console::StartConsole();  // each case ends a run of its own
     c.arrange(case_host.files);
-    EXPECT_EQ(testsupport::StopCodeOf(ReadSystemRecord), c.failure);
+    EXPECT_EQ(testsupport::StopCodeOf([] { ReadSystemRecord("the variable TARNOVEL (/bbs)"); }),
+              c.failure);
     char expected[160];
     std::snprintf(expected, sizeof expected,
                   "\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"

@@ -265,9 +265,12 @@ TEST_F(UserFileTest, FailuresStopTheRunWithTheirNumbers) {
     console::StartConsole();  // each case ends a run of its own
     c.arrange(case_host.files);
     EXPECT_EQ(ExitCodeOf(c.act), c.failure);
-    char expected[160];
+    // Off a terminal the failure comes again after the transcript, with
+    // where the name came from.
+    char expected[256];
     std::snprintf(expected, sizeof expected,
                   "\xE2\x96\xA0 ERROR   - .*: .*USERS\\.DAT \\(.*\\)\n"
+                  ".*: .*USERS\\.DAT \\(.*\\); the name comes from DataDir of TARNOVEL\\.DAT\n"
                   "Runtime error %03d at 0002:\\w\\w\\w\\w\\.\n",
                   c.failure);
     EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bbsdata/homedir.h"
 #include "bbsdata/userfile.h"
@@ -312,6 +315,148 @@ TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
       EXPECT_EQ(RowText(18), c.row18);
     }
   }
+}
+
+// Off a terminal a file failure comes again after the transcript, whole, with
+// where the file's name came from; the screen keeps its message as it was.
+TEST_F(RunTest, AFileFailureSaysWhereItsNameCameFromAfterTheTranscript) {
+  const std::string board = "/srv/bbs";
+  const std::string short_system_file(100, '\0');
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string run_config;
+    std::function<void(fakes::FakeHost&)> arrange;
+    std::string failure;  // the line up to its origin
+    std::string origin;
+  } cases[] = {
+      {"a template that cannot be read",
+       {"run.cfg"},
+       "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\n",
+       [](fakes::FakeHost& host) { host.files.FailReadsFrom("/home/sysop/top.tpl", 0, EIO); },
+       "Read fault: TOP.TPL (top.tpl)",
+       "line 3 of RUN.CFG (the template)"},
+      {"a bulletin in no directory, after a comment line",
+       {"run.cfg"},
+       "S20\r\n/srv/bbs\r\n; comment\r\ntop.tpl nowhere\\top.txt\r\n",
+       [](fakes::FakeHost&) {},
+       "Path not found: NOWHERE\\TOP.TXT (NOWHERE)",
+       "line 4 of RUN.CFG (the bulletin)"},
+      {"no USERS.DAT in DataDir",
+       {"run.cfg"},
+       "S20\r\n/srv/bbs\r\n",
+       [](fakes::FakeHost& host) {
+         AddBoardTo(&host, "/srv/bbs", "[system]\nDataDir = \"/srv/data/\"\n");
+         host.files.AddDirectory("/srv/data");
+       },
+       "File not found: /srv/data/USERS.DAT (/srv/data/USERS.DAT)",
+       "DataDir of /SRV/BBS\\TARNOVEL.DAT"},
+      {"a short CONFRENC.DAT in DataDir",
+       {"run.cfg"},
+       "S20&CA\r\n/srv/bbs\r\n",
+       [](fakes::FakeHost& host) { host.files.AddFile("/srv/bbs/CONFRENC.DAT", "short"); },
+       "Read past the end of the file: /srv/bbs/CONFRENC.DAT (/srv/bbs/CONFRENC.DAT)",
+       "DataDir of /SRV/BBS\\TARNOVEL.DAT"},
+      {"a short TARNOVEL.DAT named by line 2",
+       {"run.cfg"},
+       "S20\r\n/srv/bbs\r\n",
+       [&](fakes::FakeHost& host) {
+         host.files.AddFile("/srv/bbs/TARNOVEL.DAT", short_system_file);
+       },
+       "Read past the end of the file: /SRV/BBS\\TARNOVEL.DAT (/srv/bbs/TARNOVEL.DAT)",
+       "line 2 of RUN.CFG"},
+      {"a short TARNOVEL.DAT found by TARNOVEL",
+       {"run.cfg"},
+       "S20\r\n\r\n",
+       [&](fakes::FakeHost& host) {
+         host.environment.variables["TARNOVEL"] = "/srv/bbs";
+         host.files.AddFile("/srv/bbs/TARNOVEL.DAT", short_system_file);
+       },
+       "Read past the end of the file: /srv/bbs\\TARNOVEL.DAT (/srv/bbs/TARNOVEL.DAT)",
+       "the variable TARNOVEL (/srv/bbs)"},
+      {"a short TARNOVEL.DAT found by BBS",
+       {"run.cfg"},
+       "S20\r\n\r\n",
+       [&](fakes::FakeHost& host) {
+         host.environment.variables["BBS"] = "/srv/bbs";
+         host.files.AddFile("/srv/bbs/TARNOVEL.DAT", short_system_file);
+       },
+       "Read past the end of the file: /srv/bbs\\TARNOVEL.DAT (/srv/bbs/TARNOVEL.DAT)",
+       "the variable BBS (/srv/bbs)"},
+      {"a short TARNOVEL.DAT beside the program",
+       {"run.cfg"},
+       "S20\r\n\r\n",
+       [&](fakes::FakeHost& host) {
+         host.files.AddFile("/opt/tnbul/bin/TARNOVEL.DAT", short_system_file);
+       },
+       "Read past the end of the file: /opt/tnbul/bin/TARNOVEL.DAT (/opt/tnbul/bin/TARNOVEL.DAT)",
+       "the program's own directory (TARNOVEL, TN and BBS lead to no TARNOVEL.DAT)"},
+      {"a RunConfig that cannot be read",
+       {"run.cfg"},
+       "S20\r\n/srv/bbs\r\n",
+       [](fakes::FakeHost& host) { host.files.FailReadsFrom("/home/sysop/run.cfg", 0, EIO); },
+       "Read fault: RUN.CFG (run.cfg)",
+       "the command line (the RunConfig)"},
+      {"no OLDFILE",
+       {"--since", "/srv/bbs/USERS.OLD", "run.cfg"},
+       "S20\r\n/srv/bbs\r\n",
+       [](fakes::FakeHost&) {},
+       "File not found: /srv/bbs/USERS.OLD (/srv/bbs/USERS.OLD)",
+       "the command line (--since OLDFILE)"},
+      {"a --json FILE in no directory",
+       {"--json", "nowhere/top.json", "run.cfg"},
+       "S20\r\n/srv/bbs\r\n",
+       [](fakes::FakeHost&) {},
+       "Path not found: nowhere/top.json (nowhere)",
+       "the command line (--json FILE)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeHost host;
+    driver::ResetRun();
+    AddBoardTo(&host, board, kSmallBoard);
+    host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
+    host.files.AddFile("/home/sysop/run.cfg", c.run_config);
+    c.arrange(host);
+    std::vector<const char*> argv = {"tnbul"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_NE(driver::RunProgram(static_cast<int>(argv.size()), argv.data()), 0);
+    const std::string& out = host.process.stdout_bytes;
+    const std::string line = c.failure + "; the name comes from " + c.origin + "\n";
+    const std::size_t report = out.rfind("Runtime error ");
+    ASSERT_NE(report, std::string::npos) << out;
+    ASSERT_GE(report, line.size()) << out;
+    EXPECT_EQ(out.substr(report - line.size(), line.size()), line) << out;
+    // The screen's own message has no origin.
+    for (int row = 1; row <= console::kRows; ++row) {
+      EXPECT_EQ(RowText(row).find("comes from"), std::string::npos) << RowText(row);
+    }
+  }
+}
+
+// On a terminal the screen is all there is: no line follows it.
+TEST_F(RunTest, OnATerminalAFileFailureSaysNothingMore) {
+  host_.process.is_terminal = true;
+  host_.environment.variables["TERM"] = "xterm";
+  AddBoard("/srv/bbs", kSmallBoard);
+  host_.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
+  host_.files.AddFile("/home/sysop/run.cfg", "S20\r\n/srv/bbs\r\ntop.tpl nowhere\\top.txt\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 3);
+  EXPECT_EQ(host_.process.stdout_bytes.find("comes from"), std::string::npos);
+}
+
+// The check meets the same failure through the run's own steps, and says it
+// the same way after its report.
+TEST_F(RunTest, TheCheckSaysWhereTheNameOfAFailedFileCameFrom) {
+  AddBoardTo(&host_, "/srv/bbs", "[system]\nDataDir = \"/srv/data/\"\n");
+  host_.files.AddDirectory("/srv/data");
+  host_.files.AddFile("/home/sysop/run.cfg", "S20\r\n/srv/bbs\r\n");
+  EXPECT_NE(Run({"--check", "run.cfg"}), 0);
+  const std::string& out = host_.process.stdout_bytes;
+  EXPECT_NE(out.find("\nFile not found: /srv/data/USERS.DAT (/srv/data/USERS.DAT); the name comes "
+                     "from DataDir of /SRV/BBS\\TARNOVEL.DAT\n"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

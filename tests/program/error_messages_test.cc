@@ -20,6 +20,7 @@ namespace {
 using faults::Workspace;
 
 constexpr char kOnePair[] = "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL ";
+constexpr char kBulletinOfLine3[] = "line 3 of RUN.CFG (the bulletin)";
 
 void Truncate(const Workspace& w, const std::string& relative, off_t size) {
   ASSERT_EQ(truncate(w.Path(relative).c_str(), size), 0) << relative;
@@ -34,6 +35,8 @@ struct Case {
   // line is).
   std::string message;
   std::string report_start;  // "Runtime error 100 at 0002:"
+  // Where the name came from, as the line after the transcript says it.
+  std::string origin;
 };
 
 std::string Expand(std::string text, const std::string& dir) {
@@ -69,37 +72,39 @@ TEST(ErrorMessagesTest, EachFailureNamesItsFile) {
   const std::vector<Case> cases = {
       {"a short TARNOVEL.DAT", [](Workspace& w) { Truncate(w, "BOARD/TARNOVEL.DAT", 100); }, 100,
        "Read past the end of the file: BOARD\\TARNOVEL.DAT (BOARD/TARNOVEL.DAT)",
-       "Runtime error 100 at 0002:"},
+       "Runtime error 100 at 0002:", "line 2 of RUN.CFG"},
       {"no USERS.DAT", [](Workspace& w) { unlink(w.Path("BOARD/USERS.DAT").c_str()); }, 2,
        "File not found: {DIR}/BOARD/USERS.DAT ({DIR}/BOARD/USERS.DAT)",
-       "Runtime error 002 at 0002:"},
+       "Runtime error 002 at 0002:", "DataDir of BOARD\\TARNOVEL.DAT"},
       {"a short CONFRENC.DAT", [](Workspace& w) { Truncate(w, "BOARD/CONFRENC.DAT", 10); }, 100,
        "Read past the end of the file: {DIR}/BOARD/CONFRENC.DAT ({DIR}/BOARD/CONFRENC.DAT)",
-       "Runtime error 100 at 0003:"},
+       "Runtime error 100 at 0003:", "DataDir of BOARD\\TARNOVEL.DAT"},
       {"a bulletin directory that is not there",
        [](Workspace& w) { w.Write("RUN.CFG", std::string(kOnePair) + "NOWHERE\\POST.TXT\r\n"); }, 3,
-       "Path not found: NOWHERE\\POST.TXT (NOWHERE)", "Runtime error 003 at 0005:"},
+       "Path not found: NOWHERE\\POST.TXT (NOWHERE)",
+       "Runtime error 003 at 0005:", kBulletinOfLine3},
       {"a directory deeper down that is not there",
        [](Workspace& w) {
          w.Write("RUN.CFG",
                  std::string(kOnePair) + "\\" + w.dir() + "\\BULLETIN\\OLD\\POST.TXT\r\n");
        },
        3, "Path not found: \\{UDIR}\\BULLETIN\\OLD\\POST.TXT ({DIR}/BULLETIN/OLD)",
-       "Runtime error 003 at 0005:"},
+       "Runtime error 003 at 0005:", kBulletinOfLine3},
       {"a bulletin on a drive without a mapping",
        [](Workspace& w) { w.Write("RUN.CFG", std::string(kOnePair) + "D:\\POST.TXT\r\n"); }, 3,
        "Path not found: D:\\POST.TXT (drive D: is not mapped; set TNBUL_DRIVE_D to its host "
        "directory)",
-       "Runtime error 003 at 0005:"},
+       "Runtime error 003 at 0005:", kBulletinOfLine3},
       {"a read-only bulletin",
        [](Workspace& w) {
          w.Write("RUN.CFG", std::string(kOnePair) + "BULLETIN\\POST.TXT\r\n");
          chmod(w.Path("BULLETIN/POST.TXT").c_str(), 0444);
        },
-       5, "Access denied: BULLETIN\\POST.TXT (BULLETIN/POST.TXT)", "Runtime error 005 at 0005:"},
+       5, "Access denied: BULLETIN\\POST.TXT (BULLETIN/POST.TXT)",
+       "Runtime error 005 at 0005:", kBulletinOfLine3},
       {"a full disk",
        [](Workspace& w) { w.Write("RUN.CFG", std::string(kOnePair) + "/DEV/FULL\r\n"); }, 101,
-       "Disk full: /DEV/FULL (/dev/full)", "Runtime error 101 at 0005:"},
+       "Disk full: /DEV/FULL (/dev/full)", "Runtime error 101 at 0005:", kBulletinOfLine3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,12 +121,11 @@ TEST(ErrorMessagesTest, EachFailureNamesItsFile) {
     ASSERT_LT(message, report);
     std::string shown = result.out.substr(message, report - message);
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    // A message the screen wrapped comes again whole after the transcript.
+    // The screen's message as it is, then after the transcript the same
+    // failure whole, with where the name came from.
     const std::string message_text = faults::kErrorPrefix + Expand(c.message, w.dir());
-    const std::string rows = AsScreenRows(message_text);
-    EXPECT_EQ(shown, rows.find('\n') == std::string::npos
-                         ? rows
-                         : rows + "\n" + Expand(c.message, w.dir()));
+    EXPECT_EQ(shown, AsScreenRows(message_text) + "\n" + Expand(c.message, w.dir()) +
+                         "; the name comes from " + c.origin);
     // The report line is the last line, unchanged but for its LF.
     const std::string last = result.out.substr(report);
     EXPECT_EQ(last.rfind(c.report_start, 0), 0u) << last;
@@ -141,7 +145,9 @@ TEST(ErrorMessagesTest, AMappedDriveShowsTheHostPathItReached) {
   std::string out = result.out;
   std::erase(out, '\n');
   EXPECT_NE(out.find(faults::kErrorPrefix + std::string("Path not found: C:\\TXT\\TOP.TXT (") +
-                     w.dir() + "/TXT)Runtime error 003 at 0005:"),
+                     w.dir() + "/TXT)Path not found: C:\\TXT\\TOP.TXT (" + w.dir() +
+                     "/TXT); the name comes from line 3 of RUN.CFG (the bulletin)" +
+                     "Runtime error 003 at 0005:"),
             std::string::npos)
       << result.out;
 }
