@@ -142,14 +142,15 @@ TEST(ErrorMessagesTest, AMappedDriveShowsTheHostPathItReached) {
       {TNBUL_BINARY, "RUN.CFG"},
       {"TERM=dumb", "TARNOVEL=" + w.dir() + "/BOARD", "TNBUL_DRIVE_C=" + w.dir()}, w.dir(), 30);
   EXPECT_EQ(result.exit_code, 3);
-  std::string out = result.out;
-  std::erase(out, '\n');
-  EXPECT_NE(out.find(faults::kErrorPrefix + std::string("Path not found: C:\\TXT\\TOP.TXT (") +
-                     w.dir() + "/TXT)Path not found: C:\\TXT\\TOP.TXT (" + w.dir() +
-                     "/TXT); the name comes from line 3 of RUN.CFG (the bulletin)" +
-                     "Runtime error 003 at 0005:"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find(faults::kErrorPrefix + std::string("Path not found: C:\\TXT\\TOP.TXT (")),
+      std::string::npos)
       << result.out;
+  // After the transcript, whole however the screen wrapped it (a long
+  // workspace path), right above the report line.
+  const std::string whole = "Path not found: C:\\TXT\\TOP.TXT (" + w.dir() +
+                            "/TXT); the name comes from line 3 of RUN.CFG (the bulletin)\n";
+  EXPECT_NE(result.out.find(whole + "Runtime error 003 at 0005:"), std::string::npos) << result.out;
 }
 
 TEST(ErrorMessagesTest, CouldntFindSaysWhichDriveVariableToSet) {
