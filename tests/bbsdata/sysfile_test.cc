@@ -84,6 +84,8 @@ TEST_F(SystemFileTest, AShortFileStopsTheRunWithFailure100) {
   EXPECT_EQ(ReadAndCatchExit(), 100);
   EXPECT_THAT(host.process.stdout_bytes,
               MatchesRegex("\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"
+                           ".*: .*TARNOVEL\\.DAT \\(.*\\); the name comes from the variable "
+                           "TARNOVEL \\(/bbs\\)\n"
                            "Runtime error 100 at 0002:\\w\\w\\w\\w\\.\n"));
 }
 
@@ -135,9 +137,12 @@ TEST_F(SystemFileTest, FailuresStopTheRunWithTheirNumbers) {
     c.arrange(case_host.files);
     EXPECT_EQ(testsupport::StopCodeOf([] { ReadSystemRecord("the variable TARNOVEL (/bbs)"); }),
               c.failure);
-    char expected[160];
+    // Off a terminal the failure comes again with where the name came from.
+    char expected[256];
     std::snprintf(expected, sizeof expected,
                   "\xE2\x96\xA0 ERROR   - .*: .*TARNOVEL\\.DAT \\(.*\\)\n"
+                  ".*: .*TARNOVEL\\.DAT \\(.*\\); the name comes from the variable "
+                  "TARNOVEL \\(/bbs\\)\n"
                   "Runtime error %03d at 0002:\\w\\w\\w\\w\\.\n",
                   c.failure);
     EXPECT_THAT(case_host.process.stdout_bytes, MatchesRegex(expected));
