@@ -37,8 +37,8 @@ def names(field):
 def main():
     src = sys.argv[1]
     links = {}
-    for spec in sys.argv[2:]:
-        room, linked, public = spec.split(":")
+    for argument in sys.argv[2:]:
+        room, linked, public = argument.split(":")
         links[room] = (names(linked), names(public))
     rooms = set(links)
     problems = []
