@@ -58,8 +58,34 @@ const std::vector<int> kEndingSignals = {SIGTERM,   SIGHUP,    SIGQUIT,  SIGUSR1
                                          SIGALRM,   SIGVTALRM, SIGPROF,  SIGIO,        SIGPWR,
                                          SIGSTKFLT, SIGXCPU,   SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
 
+// Runs the slow template held at every write; once the bulletin is begun,
+// change() alters the disk under it and the signal follows. However fast the
+// writing, the signal comes in the middle of it: strace stops tnbul at every
+// write (a sanitizer's runtime makes some of its own) and each is continued.
+RunResult SignalWhileWriting(Workspace& workspace, int signal_number,
+                             const std::function<void()>& change) {
+  workspace.Write("TEMPLATES/POST.TPL", SlowTemplate());
+  workspace.TakeSnapshot();
+  const HeldRun held(workspace, "write", 1, "", /*and_after=*/true);
+  bool sent = false;
+  int continued = 0;
+  const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t) {
+    int stops = 0;
+    const pid_t stopped = held.Stops(&stops);
+    if (stops == continued) return;
+    if (!sent && WritingBulletin(workspace)) {
+      change();
+      kill(stopped, signal_number);
+      sent = true;
+    }
+    continued = stops;
+    kill(stopped, SIGCONT);
+  });
+  EXPECT_TRUE(sent) << "the bulletin was never begun: " << held.Log() << result.out;
+  return result;
+}
+
 TEST(SignalsTest, InTheMiddleOfABulletin) {
-  const std::string slow = SlowTemplate();
   std::vector<int> signals = kEndingSignals;
   signals.push_back(SIGINT);
   // qemu-user keeps the host's last real-time signal for itself: sent to
@@ -68,27 +94,7 @@ TEST(SignalsTest, InTheMiddleOfABulletin) {
   for (int signal_number : signals) {
     SCOPED_TRACE(strsignal(signal_number));
     Workspace workspace;
-    workspace.Write("TEMPLATES/POST.TPL", slow);
-    workspace.TakeSnapshot();
-    // However fast the writing, the signal must come in the middle of it:
-    // strace stops tnbul at every write (a sanitizer's runtime makes some
-    // of its own), and the test continues each one; the signal goes at the
-    // first stop with the bulletin begun.
-    const HeldRun held(workspace, "write", 1, "", /*and_after=*/true);
-    bool sent = false;
-    int continued = 0;
-    const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t) {
-      int stops = 0;
-      const pid_t stopped = held.Stops(&stops);
-      if (stops == continued) return;
-      if (!sent && WritingBulletin(workspace)) {
-        kill(stopped, signal_number);
-        sent = true;
-      }
-      continued = stops;
-      kill(stopped, SIGCONT);
-    });
-    ASSERT_TRUE(sent) << "the bulletin was never begun: " << held.Log() << result.out;
+    const RunResult result = SignalWhileWriting(workspace, signal_number, [] {});
     ExpectEndedBy(result, signal_number);
     workspace.ExpectNothingLost();
     EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
@@ -148,30 +154,6 @@ TEST(SignalsTest, ASecondSignalWaitsForTheWayOutOfTheFirst) {
   EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
 }
 
-// Runs the slow template held at every write; once the bulletin is begun,
-// change() alters the disk under it and SIGTERM follows.
-RunResult TerminateWhileWriting(Workspace& workspace, const std::function<void()>& change) {
-  workspace.Write("TEMPLATES/POST.TPL", SlowTemplate());
-  workspace.TakeSnapshot();
-  const HeldRun held(workspace, "write", 1, "", /*and_after=*/true);
-  bool sent = false;
-  int continued = 0;
-  const RunResult result = RunHeld(workspace, held, "ulimit -c 0", [&](pid_t) {
-    int stops = 0;
-    const pid_t stopped = held.Stops(&stops);
-    if (stops == continued) return;
-    if (!sent && WritingBulletin(workspace)) {
-      change();
-      kill(stopped, SIGTERM);
-      sent = true;
-    }
-    continued = stops;
-    kill(stopped, SIGCONT);
-  });
-  EXPECT_TRUE(sent) << "the bulletin was never begun: " << result.out;
-  return result;
-}
-
 // The temporary file is removed in the directory it was made in, wherever
 // that directory went and whatever took its name.
 TEST(SignalsTest, TheBulletinDirectoryMovedMidWriteKeepsNothingBehind) {
@@ -192,7 +174,7 @@ TEST(SignalsTest, TheBulletinDirectoryMovedMidWriteKeepsNothingBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Workspace workspace;
-    const RunResult result = TerminateWhileWriting(workspace, [&] {
+    const RunResult result = SignalWhileWriting(workspace, SIGTERM, [&] {
       ASSERT_EQ(rename(workspace.Path("BULLETIN").c_str(), workspace.Path("MOVED").c_str()), 0);
       c.after_move(workspace);
     });
@@ -212,8 +194,8 @@ TEST(SignalsTest, AnAppendOnlyDirectoryNamesTheFileLeft) {
   if (system(("chattr +a " + bulletins + " 2>/dev/null && chattr -a " + bulletins).c_str()) != 0) {
     GTEST_SKIP() << "the file system of " << bulletins << " has no append-only attribute";
   }
-  const RunResult result = TerminateWhileWriting(
-      workspace, [&] { ASSERT_EQ(system(("chattr +a " + bulletins).c_str()), 0); });
+  const RunResult result = SignalWhileWriting(
+      workspace, SIGTERM, [&] { ASSERT_EQ(system(("chattr +a " + bulletins).c_str()), 0); });
   ASSERT_EQ(system(("chattr -a " + bulletins).c_str()), 0);
   ExpectEndedBy(result, SIGTERM);
   std::string left;
