@@ -205,7 +205,7 @@ EOF
   chmod +x "$inner"
   rm -f "$work/terminal.done" "$work/terminal.failed"
   read_back "$dir/DATA/USERS.DAT"
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$inner; sleep 30"
+  SHELL=$BASH tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$inner; sleep 30"
   for ((w = 0; w < 1200; w++)); do
     [ -e "$work/terminal.done" ] && break
     sleep 0.05

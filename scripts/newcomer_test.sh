@@ -49,5 +49,7 @@ mkdir -p "$clone/build/Testing/Temporary"
 chown -R "$uid:$uid" "$clone/build/Testing"
 home="$TMPDIR/home-$uid"
 install -d -o "$uid" -g "$uid" "$home"
-HOME=$home setpriv --reuid="$uid" --regid="$uid" --clear-groups \
+# Without SHELL, as a service account's job starts: what the tests start
+# must not fall back on its login shell (nologin).
+env -u SHELL HOME="$home" setpriv --reuid="$uid" --regid="$uid" --clear-groups \
   ctest --test-dir "$clone/build" --output-on-failure -j "$(nproc)"

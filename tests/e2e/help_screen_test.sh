@@ -22,7 +22,9 @@ fi
 export LC_ALL=C.UTF-8
 work=$(new_workdir e2e-help-screen)
 socket="tnbul-e2e-help-$$-$RANDOM"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+# The pane's command is bash (its quoting is printf %q's); tmux would take
+# the login shell, which for a service account is nologin.
+tmux_() { SHELL=$BASH tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmux_ kill-server >/dev/null 2>&1 || true
   rm -rf "$work"

@@ -25,7 +25,9 @@ socket_base="tnbul-e2e-$$-$RANDOM"
 runs=0
 socket="$socket_base-0"
 screen_wrapper=()
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+# The pane's command is bash (its quoting is printf %q's); tmux would take
+# the login shell, which for a service account is nologin.
+tmux_() { SHELL=$BASH tmux -L "$socket" -f /dev/null "$@"; }
 tmux_cleanup() { tmux_ kill-server >/dev/null 2>&1 || true; }
 source "$source_dir/tests/e2e/test_lib.sh"
 
