@@ -69,27 +69,29 @@ bool RunToken(const Test& test, const Subject& subject) {
   return RunTest(test, subject);
 }
 
-// Folds the tokens into a value, strictly left to right. The operand is
-// computed only when the operator needs it, so a skipped condition runs no
-// test and reads no file.
-bool EvaluateTokens(const CompiledToken* tokens, std::size_t count, const Subject& subject) {
+// Folds the level [begin, end) into a value, strictly left to right. Only
+// the tokens whose operator takes the value so far in are visited, so a
+// skipped condition runs no test and reads no file. Each run token leaves
+// its operand as the value ("!" its negation): a "&" or "!" runs on true,
+// a "|" on false.
+bool EvaluateLevel(const CompiledToken* tokens, std::size_t begin, std::size_t end,
+                   const Subject& subject) {
   bool value = true;
-  for (std::size_t i = 0; i < count; i += 1 + tokens[i].group_size) {
+  std::size_t i = begin;
+  if (i < end && !RunsOn(tokens[i], true)) i = tokens[i].next_if_true;
+  while (i < end) {
     const CompiledToken& token = tokens[i];
-    if (!token.has_operand) continue;
-    const bool needed = token.op == '|' ? !value : value;
-    if (!needed) continue;
-    const bool operand = token.is_group ? EvaluateTokens(tokens + i + 1, token.group_size, subject)
-                                        : RunToken(token.test, subject);
-    if (token.op == '|') {
-      value = value || operand;
-    } else if (token.op == '!') {
-      value = value && !operand;
-    } else {
-      value = value && operand;
-    }
+    const bool operand = token.is_group
+                             ? EvaluateLevel(tokens, i + 1, i + 1 + token.group_size, subject)
+                             : RunToken(token.test, subject);
+    value = operand != (token.op == '!');
+    i = value ? token.next_if_true : token.next_if_false;
   }
   return value;
+}
+
+bool EvaluateTokens(const CompiledToken* tokens, std::size_t count, const Subject& subject) {
+  return EvaluateLevel(tokens, 0, count, subject);
 }
 
 Subject CurrentSubject() {
@@ -101,6 +103,10 @@ Subject CurrentSubject() {
 bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
+  }
+  // Without a conference to answer there is nothing in progress to track.
+  if (!compiled.names_conference) {
+    return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
   }
   EvaluationScope scope;
   return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);

@@ -1,6 +1,7 @@
 #include "acs/compile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,9 +24,30 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 bool Contains(const ShortString& s, char c) { return s.view().find(c) != std::string_view::npos; }
 
+// Sets next_if_false and next_if_true of the level [begin, end), walking it
+// backwards with the nearest token that runs on each value.
+void LinkLevel(std::size_t begin, std::size_t end, CompiledAcs* compiled) {
+  std::array<std::uint16_t, CompiledAcs::kMaxTokens> level;
+  std::size_t size = 0;
+  for (std::size_t i = begin; i < end; i += 1 + compiled->tokens[i].group_size) {
+    level[size++] = static_cast<std::uint16_t>(i);
+  }
+  auto next_if_false = static_cast<std::uint16_t>(end);
+  auto next_if_true = next_if_false;
+  while (size > 0) {
+    const std::uint16_t i = level[--size];
+    CompiledToken& token = compiled->tokens[i];
+    token.next_if_false = next_if_false;
+    token.next_if_true = next_if_true;
+    if (RunsOn(token, false)) next_if_false = i;
+    if (RunsOn(token, true)) next_if_true = i;
+  }
+}
+
 // Appends the tokens of w (normalised) to *compiled. With groups_allowed
 // false (inside a group) a "(" is an ordinary condition character.
 void CompileTokens(ShortString w, bool groups_allowed, CompiledAcs* compiled) {
+  const std::size_t begin = compiled->count;
   ShortString token;
   while (!w.empty()) {
     NextAcsToken(&w, &token);
@@ -47,6 +69,7 @@ void CompileTokens(ShortString w, bool groups_allowed, CompiledAcs* compiled) {
       out.test = CompileTest(ShortString(token.view().substr(1)));
     }
   }
+  LinkLevel(begin, compiled->count, compiled);
 }
 
 }  // namespace
@@ -65,6 +88,7 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
   } else {
     CompileTokens(w, /*groups_allowed=*/true, compiled);
   }
+  compiled->names_conference = ConferencesNamedBy(*compiled) != 0;
 }
 
 std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled) {

@@ -20,8 +20,18 @@ struct CompiledToken {
   bool has_operand = false;  // an operator alone (the text ended in one) changes nothing
   bool is_group = false;
   std::uint16_t group_size = 0;  // a group: the number of its tokens that follow
+  // Where the evaluation goes on by the value this token leaves: the next
+  // token of its level that runs on that value, or the level's end. A token
+  // the value skips changes nothing, so it is never visited.
+  std::uint16_t next_if_false = 0;
+  std::uint16_t next_if_true = 0;
   Test test;
 };
+
+// Whether the token's operator takes its operand in, given the value so far.
+inline bool RunsOn(const CompiledToken& token, bool value) {
+  return token.has_operand && (token.op == '|' ? !value : value);
+}
 
 struct CompiledAcs {
   enum class Marker : std::uint8_t { kNone, kTrue, kFalse };
@@ -29,6 +39,8 @@ struct CompiledAcs {
   // group's inside is part of the same text.
   static constexpr std::size_t kMaxTokens = 512;
   Marker marker = Marker::kNone;
+  // Whether a C condition names a conference (ConferencesNamedBy is not 0).
+  bool names_conference = false;
   std::uint16_t count = 0;
   std::array<CompiledToken, kMaxTokens> tokens;
 };
