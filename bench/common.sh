@@ -1,17 +1,18 @@
 # Shared by the benchmarks (sourced): the build of the programs timed, the
 # work directory, and the timing of one command.
 #
-# bench_setup NAME: builds tnbul, the board writer and the floor program
-# (RelWithDebInfo) in $build_dir, sets $tnbul, $boardwriter and $floor, and
-# makes $work (BENCH_WORK=DIR
-# keeps it; otherwise a temporary directory removed at exit).
+# bench_setup NAME: builds tnbul, the board writer, the floor program and
+# the timer (RelWithDebInfo) in $build_dir, sets $tnbul, $boardwriter,
+# $floor and $timer, and makes $work (BENCH_WORK=DIR keeps it; otherwise a
+# temporary directory removed at exit).
 bench_setup() {
   scripts/ensure_deps.sh build bench
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" --target tnbul tnbul-boardwriter tnbul-floor >/dev/null
+  cmake --build "$build_dir" --target tnbul tnbul-boardwriter tnbul-floor tnbul-timed >/dev/null
   tnbul=$(cd "$build_dir" && pwd)/tnbul
   boardwriter=$(cd "$build_dir" && pwd)/tnbul-boardwriter
   floor=$(cd "$build_dir" && pwd)/bench/tnbul-floor
+  timer=$(cd "$build_dir" && pwd)/bench/tnbul-timed
   if [ -n "${BENCH_WORK:-}" ]; then
     work=$BENCH_WORK
     mkdir -p "$work"
@@ -21,22 +22,19 @@ bench_setup() {
   fi
 }
 
-now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
-
 # timed <dir> <output file> <command...>: runs the command in dir without
 # the board variables, its output to the file; prints "microseconds
-# kilobytes" (wall time, peak resident memory). Any failure or message on
-# the error output ends the benchmark.
+# kilobytes" (wall time from its start to its end, peak resident memory,
+# both taken by tnbul-timed around the command alone). Any failure or
+# message on the error output ends the benchmark.
 timed() {
-  local dir=$1 out=$2 start end status=0
+  local dir=$1 out=$2 figures status=0
   shift 2
-  start=$(now_us)
-  (cd "$dir" && env -u TARNOVEL -u TN -u BBS /usr/bin/time -f %M -o "$work/rss" "$@" \
-    </dev/null >"$out" 2>"$work/stderr") || status=$?
-  end=$(now_us)
+  figures=$(cd "$dir" && env -u TARNOVEL -u TN -u BBS "$timer" "$out" "$work/stderr" "$@") ||
+    status=$?
   if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
     echo "bench: '$*' in $dir failed (exit $status): $(cat "$work/stderr")" >&2
     exit 1
   fi
-  echo "$((end - start)) $(tail -n 1 "$work/rss")"
+  echo "$figures"
 }

@@ -12,7 +12,7 @@
 #                time), against the same template spelled exactly; peak
 #                resident memory shows that no listing is held.
 # Prints median wall time, its ratio to the yardstick and the largest peak
-# resident memory (/usr/bin/time %M).
+# resident memory (tnbul-timed, bench/timed.cc).
 #
 # Usage: bench/files.sh [BUILD_DIR]        (default: build)
 # Environment: BENCH_RUNS (default 5) runs per case,

@@ -26,12 +26,13 @@
 # terminal), interleaved with the same run off the terminal.
 #
 # Prints, per size: median wall time, its ratio to the yardstick's median,
-# the time per 1,000 users, and the largest peak resident memory seen
-# (/usr/bin/time %M), plus a digest of everything the runs wrote (bulletins
-# and screen transcript), so two builds can be compared for identical
-# output. Then, on the 65,535-user board with USERS.DAT evicted from the
-# page cache before each run (posix_fadvise DONTNEED, through dd's nocache
-# flag), the typical run and the floor against a cold cat.
+# the time per 1,000 users, and the largest peak resident memory seen (both
+# from tnbul-timed, bench/timed.cc, around the command alone), plus a digest
+# of everything the runs wrote (bulletins and screen transcript), so two
+# builds can be compared for identical output. Then, on the 65,535-user
+# board with USERS.DAT evicted from the page cache before each run
+# (posix_fadvise DONTNEED, through dd's nocache flag), the typical run and
+# the floor against a cold cat.
 #
 # Usage: bench/run.sh [BUILD_DIR]      (default: build)
 # Environment: BENCH_RUNS (default 9) runs per size and configuration,
