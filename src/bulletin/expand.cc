@@ -81,10 +81,17 @@ std::size_t InsertValue(text::ShortString& line, std::size_t pos, text::ShortStr
 // "~PN01") is copied literally and never read as codes; at pos itself when
 // nothing was inserted. The scan thus only moves forward and always ends.
 //
-// *line_user is the user number that the line's codes loaded last (0 when
-// none, or when the last one cleared the user): a line shows one place's
-// user in many codes, and its record is read once for all of them.
-std::size_t ExpandCode(text::ShortString& line, std::size_t pos, std::uint32_t* line_user) {
+// A line shows one place's user in many codes: its record is read, and its
+// ratios computed, once for all of them.
+struct LineUser {
+  // The user number that the line's codes loaded last (0 when none, or when
+  // the last one cleared the user).
+  std::uint32_t number = 0;
+  // Whether the ratios are CurrentUser's since this line last changed it.
+  bool ratios_computed = false;
+};
+
+std::size_t ExpandCode(text::ShortString& line, std::size_t pos, LineUser* line_user) {
   const std::uint8_t table_letter = line[pos + 1];
   const std::uint8_t field_letter = line[pos + 2];
   text::ShortString place_text;
@@ -106,12 +113,16 @@ std::size_t ExpandCode(text::ShortString& line, std::size_t pos, std::uint32_t* 
     // empty slot does, instead of reading outside the table.
     std::uint32_t number = 0;
     if (place >= 1 && place <= stats::kOverflowSlot) number = table->slots[place].user;
-    if (number == 0 || number != *line_user) {
+    if (number == 0 || number != line_user->number) {
       bbsdata::LoadUserByNumber(number);
-      *line_user = number;
+      line_user->number = number;
+      line_user->ratios_computed = false;
     }
   }
-  stats::ComputeRatios();
+  if (!line_user->ratios_computed) {
+    stats::ComputeRatios();
+    line_user->ratios_computed = true;
+  }
 
   text::ShortString value;
   if (!FieldText(field_letter, &value)) return pos;
@@ -123,7 +134,7 @@ std::size_t ExpandCode(text::ShortString& line, std::size_t pos, std::uint32_t* 
 text::ShortString ExpandLine(const text::ShortString& line) {
   text::ShortString s = line;
   std::size_t pos = 0;
-  std::uint32_t line_user = 0;
+  LineUser line_user;
   while (pos < s.size()) {
     // A "~" needs four characters behind it to start a code.
     if (s[pos] == '~' && s.size() - pos >= kCodeLength) {
