@@ -58,8 +58,8 @@ std::int32_t RoundedRatio(double dividend, double divisor) {
 
 }  // namespace
 
-void InsertRankedRatio(RankTable& table, std::int32_t dividend, std::int32_t divisor,
-                       std::uint32_t user) {
+void InsertRankedQuotient(RankTable& table, std::int32_t dividend, std::int32_t divisor,
+                          std::uint32_t user) {
   if (divisor <= 0) {
     InsertRanked(table, 0, user);
     return;
