@@ -1,9 +1,9 @@
 #include "bbsdata/baseline.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "bbsdata/fields.h"
@@ -13,10 +13,6 @@
 #include "platform/host.h"
 
 namespace bbsdata {
-
-namespace baseline_detail {
-bool active = false;
-}  // namespace baseline_detail
 
 namespace {
 
@@ -30,29 +26,21 @@ constexpr failure::Site kReadSite{failure::Subsystem::kBoardFiles, 0x0213};
 // (median of 9) and 0.2 MiB to its peak memory, so a mapping would win little.
 constexpr std::uint32_t kBlockRecords = 84;
 
-struct Baseline {
-  text::ShortString name;
-  platform::FileHandle handle = -1;
-  bool open = false;
-  std::uint32_t count = 0;
-  std::int64_t seconds = 0;
-  // Records [first, first + records) of OLDFILE, as last read.
-  std::uint32_t first = 0;
-  std::uint32_t records = 0;
-};
-
-Baseline baseline;
-std::array<std::uint8_t, kBlockRecords * kUserRecordSize> block;
+constexpr std::size_t kBlockBytes = std::size_t{kBlockRecords} * kUserRecordSize;
 
 std::string OldFileOrigin() { return failure::CommandLineOrigin("--since OLDFILE"); }
 
 [[noreturn]] void Stop(std::uint8_t number, failure::Site site) {
-  failure::StopOnFileFailure(number, site, baseline.name.view(), OldFileOrigin());
+  failure::StopOnFileFailure(number, site, Board().Baseline.name.view(), OldFileOrigin());
 }
 
 // Record index of OLDFILE (below its count), read when not held.
 const std::uint8_t* BaselineRecord(std::uint32_t index) {
+  BaselineState& baseline = Board().Baseline;
   if (index - baseline.first >= baseline.records || baseline.records == 0) {
+    // Not zeroed: a read fills what is used of it.
+    if (baseline.block == nullptr)
+      baseline.block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
     // In order, as the pass asks, a block; else only the record wanted.
     const bool in_order = index == baseline.first + baseline.records;
     const std::uint32_t wanted = in_order ? std::min(kBlockRecords, baseline.count - index) : 1;
@@ -60,7 +48,7 @@ const std::uint8_t* BaselineRecord(std::uint32_t index) {
     std::size_t got = 0;
     const int error =
         platform::Files().ReadAt(baseline.handle, std::uint64_t{kUserRecordSize} * index,
-                                 block.data(), std::size_t{wanted} * kUserRecordSize, &got);
+                                 baseline.block.get(), std::size_t{wanted} * kUserRecordSize, &got);
     if (error != 0) {
       Stop(platform::FailureNumberFromErrno(error, platform::FileOperation::kRead), kReadSite);
     }
@@ -69,7 +57,7 @@ const std::uint8_t* BaselineRecord(std::uint32_t index) {
     baseline.first = index;
     baseline.records = static_cast<std::uint32_t>(got / kUserRecordSize);
   }
-  return block.data() + std::size_t{index - baseline.first} * kUserRecordSize;
+  return baseline.block.get() + std::size_t{index - baseline.first} * kUserRecordSize;
 }
 
 // Current less baseline, or current where it is below the baseline (reset).
@@ -85,6 +73,7 @@ T Grown(T current, T base) {
 
 void OpenBaseline(std::string_view dos_name) {
   CloseBaseline();
+  BaselineState& baseline = Board().Baseline;
   baseline.name = text::ShortString(dos_name);
   platform::FileHandle handle = -1;
   failure::CheckFailure(platform::DosOpenRead(dos_name, &handle), kOpenSite, dos_name,
@@ -104,15 +93,16 @@ void OpenBaseline(std::string_view dos_name) {
   baseline.seconds = info.mtime_ns / kBillion - (info.mtime_ns % kBillion < 0 ? 1 : 0);
   baseline.first = 0;
   baseline.records = 0;
-  baseline_detail::active = true;
+  baseline.active = true;
 }
 
-const text::ShortString& BaselineName() { return baseline.name; }
-std::uint32_t BaselineRecordCount() { return baseline.count; }
+const text::ShortString& BaselineName() { return Board().Baseline.name; }
+std::uint32_t BaselineRecordCount() { return Board().Baseline.count; }
 std::string BaselineTime() {
+  const std::int64_t seconds = Board().Baseline.seconds;
   // Days to a civil date (the proleptic Gregorian calendar, eras of 400 years).
-  std::int64_t days = baseline.seconds / 86400 - (baseline.seconds % 86400 < 0 ? 1 : 0);
-  const std::int64_t second_of_day = baseline.seconds - days * 86400;
+  std::int64_t days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+  const std::int64_t second_of_day = seconds - days * 86400;
   days += 719468;
   const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const std::int64_t day_of_era = days - era * 146097;
@@ -137,7 +127,7 @@ namespace baseline_detail {
 
 UserCounters Period(UserView user, std::uint32_t index) {
   UserCounters now = CountersOf(user);
-  if (index >= baseline.count) return now;
+  if (index >= Board().Baseline.count) return now;
   const UserView old(BaselineRecord(index));
   // The same name as stored, byte for byte: a slot given to someone else
   // starts from zero.
@@ -151,7 +141,7 @@ UserCounters Period(UserView user, std::uint32_t index) {
 }  // namespace baseline_detail
 
 void ApplyBaseline(UserRecordBytes& record, std::uint32_t index) {
-  if (!baseline_detail::active) return;
+  if (!BaselineActive()) return;
   const UserCounters period = baseline_detail::Period(record, index);
   std::uint8_t* bytes = record.data();
   WriteU16(bytes, user_offset::kStatP, period.p);
@@ -165,13 +155,8 @@ void ApplyBaseline(UserRecordBytes& record, std::uint32_t index) {
 
 void CloseBaseline() {
   // The run is ending, or starting again; a failed close protects nothing.
-  if (baseline.open) (void)platform::Files().Close(baseline.handle);
-  ResetBaseline();
-}
-
-void ResetBaseline() {
-  baseline = Baseline();
-  baseline_detail::active = false;
+  if (Board().Baseline.open) (void)platform::Files().Close(Board().Baseline.handle);
+  Board().Baseline = BaselineState{};
 }
 
 }  // namespace bbsdata

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "text/short_string.h"
@@ -34,11 +35,10 @@ inline UserCounters CountersOf(UserView u) {
 // USERS.DAT would, with the same number, its message naming OLDFILE.
 void OpenBaseline(std::string_view dos_name);
 namespace baseline_detail {
-extern bool active;
 UserCounters Period(UserView user, std::uint32_t index);
 }  // namespace baseline_detail
 // Whether --since is in force.
-inline bool BaselineActive() { return baseline_detail::active; }
+inline bool BaselineActive() { return Board().Baseline.active; }
 // OLDFILE as named on the command line, and its record count at the open.
 const text::ShortString& BaselineName();
 std::uint32_t BaselineRecordCount();
@@ -52,7 +52,7 @@ std::string BaselineTime();
 inline UserCounters PeriodCounters(UserView user, std::uint32_t index) {
   // Inline: the pass asks for every ranked user, and without --since a call
   // would cost more than the reads.
-  if (!baseline_detail::active) return CountersOf(user);
+  if (!BaselineActive()) return CountersOf(user);
   return baseline_detail::Period(user, index);
 }
 // Puts the period's counters into a record just loaded as record index
@@ -61,7 +61,5 @@ void ApplyBaseline(UserRecordBytes& record, std::uint32_t index);
 
 // Closes OLDFILE (a failure is ignored) and ends --since.
 void CloseBaseline();
-// Back to the start of a run without touching a handle of an earlier host.
-void ResetBaseline();
 
 }  // namespace bbsdata

@@ -1,7 +1,12 @@
-// The board files' part of the run state, and its reset.
+// The board files' part of the run state. driver::ResetRun assigns a fresh
+// one: handles are dropped, not closed (the host they came from may be
+// gone); only the pass's mapped window is let go first (AbandonUserPass).
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "bbsdata/layout.h"
 #include "platform/file_system.h"
@@ -18,6 +23,41 @@ struct UserFileState {
   std::uint32_t known_count = 0;
 };
 
+// The statistics pass under way (user_pass.cc).
+struct UserPassState {
+  bool active = false;
+  std::uint32_t count = 0;  // records visited, fixed when the pass starts
+  bool mapping = true;      // until a window cannot be mapped
+  // The records [first, first + records) are at bytes, as mapped or read.
+  const std::uint8_t* bytes = nullptr;
+  std::uint32_t first = 0;
+  std::uint32_t records = 0;
+  bool mapped = false;  // bytes is a live window
+  // The window as mapped, from a multiple of the window size of the file.
+  const std::uint8_t* map_start = nullptr;
+  std::size_t map_length = 0;
+  // Not 0 once the window may have lost a page (MapIntact then says).
+  const volatile std::sig_atomic_t* suspect = nullptr;
+  // Where the file cannot be mapped, the block read; made at the first read.
+  std::unique_ptr<std::uint8_t[]> block;
+};
+
+// OLDFILE of --since (baseline.cc).
+struct BaselineState {
+  // --since in force: OLDFILE open and its size taken.
+  bool active = false;
+  text::ShortString name;
+  platform::FileHandle handle = -1;
+  bool open = false;
+  std::uint32_t count = 0;
+  std::int64_t seconds = 0;
+  // Records [first, first + records) of OLDFILE are in block, as last read.
+  std::uint32_t first = 0;
+  std::uint32_t records = 0;
+  // Made at the first read.
+  std::unique_ptr<std::uint8_t[]> block;
+};
+
 struct BoardState {
   // Read once from HomeDir + "TARNOVEL.DAT".
   SystemRecordBytes SystemRecord{};
@@ -28,14 +68,14 @@ struct BoardState {
   // Directory of TARNOVEL.DAT, ending in a backslash once FindHomeDir has run.
   text::ShortString HomeDir;
   UserFileState UserFile;
+  // The two read blocks (about 128 KiB each) are on the heap, so that a
+  // fresh BoardState is 11 KiB to build and assign, not 268 KiB, and a run
+  // that maps USERS.DAT and has no --since never touches them.
+  UserPassState Pass;
+  BaselineState Baseline;
 };
 
-// The run's; ResetRunState assigns it a fresh one.
+// The run's.
 BoardState& Board();
-
-// Back to the start of a run: a fresh BoardState (the user file's handle
-// dropped, not closed: the host it came from may be gone), no pass under way
-// and no OLDFILE.
-void ResetRunState();
 
 }  // namespace bbsdata

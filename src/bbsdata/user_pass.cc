@@ -1,11 +1,11 @@
 // The statistics pass's read of the user file: front to back, each record
 // once, read in place where the host can map the file.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
@@ -29,30 +29,12 @@ constexpr std::uint64_t kWindowBytes = 4u << 20;
 // read size of cat, which measured as fast as any (20 and 40 records were
 // no faster).
 constexpr std::uint32_t kBlockRecords = 84;
+constexpr std::size_t kBlockBytes = std::size_t{kBlockRecords} * kUserRecordSize;
 
 // The fields of the record a few ahead are asked for early: the pass reads
 // only a few cache lines of each record, too far apart for the processor to
 // guess (measured about 2 ms of 18 at 65,535 users).
 constexpr std::uint32_t kPrefetchAhead = 6;
-
-struct UserPass {
-  bool active = false;
-  std::uint32_t count = 0;  // records visited, fixed when the pass starts
-  bool mapping = true;      // until a window cannot be mapped
-  // The records [first, first + records) are at bytes, as mapped or read.
-  const std::uint8_t* bytes = nullptr;
-  std::uint32_t first = 0;
-  std::uint32_t records = 0;
-  bool mapped = false;  // bytes is a live window
-  // The window as mapped, from a multiple of kWindowBytes of the file.
-  const std::uint8_t* map_start = nullptr;
-  std::size_t map_length = 0;
-  // Not 0 once the window may have lost a page (MapIntact then says).
-  const volatile std::sig_atomic_t* suspect = nullptr;
-};
-
-UserPass pass;
-std::array<std::uint8_t, kBlockRecords * kUserRecordSize> block;
 
 [[noreturn]] void RecordGone() {
   user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);
@@ -71,6 +53,7 @@ std::uint64_t FileBytes() {
 // holds whole stops the run as a read of the first missing record would:
 // the file was cut short during the pass.
 void ReleaseWindow(bool check) {
+  UserPassState& pass = Board().Pass;
   if (!pass.mapped) return;
   const std::uint64_t end = std::uint64_t{kUserRecordSize} * (pass.first + pass.records);
   platform::Files().Unmap(pass.map_start, pass.map_length);
@@ -91,6 +74,7 @@ void CheckMappedRecord(const std::uint8_t* record, std::uint32_t index) {
 // start within it, the last of them mapped whole across its end, so that
 // no record is ever split between two mappings.
 bool MapWindow(std::uint32_t index) {
+  UserPassState& pass = Board().Pass;
   const std::uint64_t base = std::uint64_t{kUserRecordSize} * index / kWindowBytes * kWindowBytes;
   const auto first = static_cast<std::uint32_t>((base + kUserRecordSize - 1) / kUserRecordSize);
   const auto after = static_cast<std::uint32_t>(std::min<std::uint64_t>(
@@ -115,23 +99,28 @@ bool MapWindow(std::uint32_t index) {
 }
 
 void ReadBlock(std::uint32_t first) {
+  UserPassState& pass = Board().Pass;
+  // Not zeroed: a read fills what is used of it.
+  if (pass.block == nullptr)
+    pass.block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
+  std::uint8_t* const block = pass.block.get();
   const std::uint32_t wanted = std::min(kBlockRecords, pass.count - first);
   std::size_t got = 0;
   platform::FileSystem& files = platform::Files();
   const std::uint64_t offset = std::uint64_t{kUserRecordSize} * first;
-  int error = files.ReadAt(Board().UserFile.handle, offset, block.data(),
+  int error = files.ReadAt(Board().UserFile.handle, offset, block,
                            std::size_t{wanted} * kUserRecordSize, &got);
   if (error != 0) {
     // A block that cannot be read as a whole is read record by record, so
     // that a failure stops the run at the very record whose read fails,
     // with the records before it visited, as without read-ahead.
-    error = files.ReadAt(Board().UserFile.handle, offset, block.data(), kUserRecordSize, &got);
+    error = files.ReadAt(Board().UserFile.handle, offset, block, kUserRecordSize, &got);
     if (error != 0) {
       user_file::StopOnErrno(error, platform::FileOperation::kRead, user_file::kReadSite);
     }
   }
   if (got < kUserRecordSize) RecordGone();
-  pass.bytes = block.data();
+  pass.bytes = block;
   pass.first = first;
   pass.records = static_cast<std::uint32_t>(got / kUserRecordSize);
 }
@@ -140,6 +129,7 @@ void ReadBlock(std::uint32_t first) {
 
 std::uint32_t StartUserPass() {
   AbandonUserPass();
+  UserPassState& pass = Board().Pass;
   pass.count = UserRecordCount();
   pass.active = true;
   pass.mapping = true;
@@ -147,6 +137,7 @@ std::uint32_t StartUserPass() {
 }
 
 UserView PassRecord(std::uint32_t index) {
+  UserPassState& pass = Board().Pass;
   if (index - pass.first >= pass.records || pass.records == 0) {
     ReleaseWindow(/*check=*/true);
     if (!pass.mapping || !MapWindow(index)) {
@@ -168,6 +159,7 @@ UserView PassRecord(std::uint32_t index) {
 }
 
 void EndUserPass() {
+  UserPassState& pass = Board().Pass;
   if (!pass.active) return;
   if (pass.count > 0) {
     const UserView last = PassRecord(pass.count - 1);
@@ -176,12 +168,12 @@ void EndUserPass() {
     ApplyBaseline(Board().CurrentUser, pass.count - 1);
   }
   ReleaseWindow(/*check=*/true);
-  pass = UserPass();
+  pass = UserPassState{};
 }
 
 void AbandonUserPass() {
   ReleaseWindow(/*check=*/false);
-  pass = UserPass();
+  Board().Pass = UserPassState{};
 }
 
 }  // namespace bbsdata

@@ -35,13 +35,6 @@ void StopOnErrno(int error, platform::FileOperation operation, failure::Site sit
 
 }  // namespace user_file
 
-namespace {
-
-// One record as read outside the statistics pass.
-UserRecordBytes record_read{};
-
-}  // namespace
-
 void OpenUserFile() {
   // A second open without a close would leak the first handle; drop it.
   if (Board().UserFile.is_open) CloseUserFile();
@@ -83,6 +76,8 @@ void LoadUser(std::int32_t index) {
   if (index >= 0 && static_cast<std::uint32_t>(index) >= count) return;
   const std::uint32_t record = index < 0 ? 0 : static_cast<std::uint32_t>(index);
 
+  // Read aside: a read that fails or comes short leaves CurrentUser as it was.
+  UserRecordBytes record_read;
   std::size_t got = 0;
   const int error =
       platform::Files().ReadAt(Board().UserFile.handle, std::uint64_t{kUserRecordSize} * record,
@@ -131,12 +126,6 @@ void CloseUserFile() {
   }
   Board().UserFile.count_known = false;
   Board().UserIndex = -1;
-}
-
-void ResetRunState() {
-  AbandonUserPass();
-  ResetBaseline();
-  Board() = BoardState{};
 }
 
 }  // namespace bbsdata

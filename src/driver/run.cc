@@ -4,8 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "acs/conference_file.h"
+#include "acs/condition_state.h"
+#include "bbsdata/board_state.h"
 #include "bbsdata/homedir.h"
+#include "bbsdata/userfile.h"
 #include "bulletin/generate.h"
 #include "console/console.h"
 #include "console/pipe_writer.h"
@@ -35,7 +37,8 @@ void StrictProblem(std::string what, int* problems) {
 }  // namespace
 
 void ResetRun() {
-  bbsdata::ResetRunState();
+  bbsdata::AbandonUserPass();
+  bbsdata::Board() = bbsdata::BoardState{};
   acs::Conditions() = acs::ConditionState{};
   stats::Tables() = stats::TableState{};
   ResetJsonOutput();

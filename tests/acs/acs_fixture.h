@@ -15,6 +15,7 @@
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
 #include "fakes/fake_host.h"
+#include "support/run_state.h"
 #include "support/test_board.h"
 
 namespace acs {
@@ -41,7 +42,7 @@ class AcsFixture : public ::testing::Test {
   AcsFixture() { FreshState(); }
   ~AcsFixture() override { FreshState(); }
   static void FreshState() {
-    bbsdata::ResetRunState();
+    testsupport::FreshBoardState();
     Conditions() = ConditionState{};
   }
 

@@ -13,6 +13,7 @@
 #include "bbsdata/homedir.h"
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 
 namespace bbsdata {
@@ -32,7 +33,7 @@ std::string Pattern(std::size_t size) {
 class SystemFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshBoardState();
     Board().HomeDir = "/BBS/";
   }
 

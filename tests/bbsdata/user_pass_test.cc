@@ -13,6 +13,7 @@
 #include "bbsdata/userfile.h"
 #include "fakes/fake_host.h"
 #include "platform/failure_numbers.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 
 namespace bbsdata {
@@ -40,7 +41,7 @@ std::string Users(int first, int count) {
 class UserPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshBoardState();
     WriteString(Board().SystemRecord.data(), Board().SystemRecord.size(), system_offset::kDataDir,
                 "/BBS/");
   }

@@ -13,6 +13,7 @@
 #include "bbsdata/sysfile.h"
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 
 namespace bbsdata {
@@ -43,7 +44,7 @@ std::string Users(int count) {
 class UserFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
+    testsupport::FreshBoardState();
     WriteString(Board().SystemRecord.data(), Board().SystemRecord.size(), system_offset::kDataDir,
                 "/BBS/DATA/");
   }

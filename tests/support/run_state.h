@@ -1,16 +1,23 @@
 // A fresh run state for tests below the driver, which resets its own
-// (driver::ResetRun): the board files', the conditions' and the
-// statistics' parts.
+// (driver::ResetRun) the same way: the board files', the conditions' and
+// the statistics' parts.
 #pragma once
 
 #include "acs/condition_state.h"
 #include "bbsdata/board_state.h"
+#include "bbsdata/userfile.h"
 #include "stats/rank.h"
 
 namespace testsupport {
 
+// The board files' part alone, for the rooms below the conditions.
+inline void FreshBoardState() {
+  bbsdata::AbandonUserPass();
+  bbsdata::Board() = bbsdata::BoardState{};
+}
+
 inline void FreshRunState() {
-  bbsdata::ResetRunState();
+  FreshBoardState();
   acs::Conditions() = acs::ConditionState{};
   stats::Tables() = stats::TableState{};
 }
