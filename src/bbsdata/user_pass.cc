@@ -31,11 +31,6 @@ constexpr std::uint64_t kWindowBytes = 4u << 20;
 constexpr std::uint32_t kBlockRecords = 84;
 constexpr std::size_t kBlockBytes = std::size_t{kBlockRecords} * kUserRecordSize;
 
-// The fields of the record a few ahead are asked for early: the pass reads
-// only a few cache lines of each record, too far apart for the processor to
-// guess (measured about 2 ms of 18 at 65,535 users).
-constexpr std::uint32_t kPrefetchAhead = 6;
-
 [[noreturn]] void RecordGone() {
   user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);
 }
@@ -136,7 +131,7 @@ std::uint32_t StartUserPass() {
   return pass.count;
 }
 
-UserView PassRecord(std::uint32_t index) {
+UserView PassRecordOutOfLine(std::uint32_t index) {
   UserPassState& pass = Board().Pass;
   if (index - pass.first >= pass.records || pass.records == 0) {
     ReleaseWindow(/*check=*/true);
@@ -148,8 +143,8 @@ UserView PassRecord(std::uint32_t index) {
   const std::uint8_t* record = pass.bytes + std::size_t{index - pass.first} * kUserRecordSize;
   if (pass.mapped) {
     if (*pass.suspect != 0) CheckMappedRecord(record, index);
-    if (index - pass.first + kPrefetchAhead < pass.records) {
-      const std::uint8_t* ahead = record + kPrefetchAhead * kUserRecordSize;
+    if (index - pass.first + kPassPrefetchAhead < pass.records) {
+      const std::uint8_t* ahead = record + kPassPrefetchAhead * kUserRecordSize;
       __builtin_prefetch(ahead + user_offset::kFlagSet);
       __builtin_prefetch(ahead + user_offset::kStatS);
       __builtin_prefetch(ahead + user_offset::kValueK);

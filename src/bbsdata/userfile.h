@@ -32,10 +32,33 @@ void CloseUserFile();
 // record count (as UserRecordCount does); the pass visits exactly that many
 // records, even if the file grows meanwhile.
 std::uint32_t StartUserPass();
+// PassRecord in full: a new window or block, a block read, a window that
+// may have lost a page.
+UserView PassRecordOutOfLine(std::uint32_t index);
+
+// The fields of the record a few ahead are asked for early: the pass reads
+// only a few cache lines of each record, too far apart for the processor to
+// guess (measured about 2 ms of 18 at 65,535 users).
+constexpr std::uint32_t kPassPrefetchAhead = 6;
+
 // Record index (below the count) of the pass, valid until the next call. A
 // record the file no longer holds (cut short during the pass) stops the run
-// with failure 100; a failed read stops it with its failure number.
-UserView PassRecord(std::uint32_t index);
+// with failure 100; a failed read stops it with its failure number. A
+// record of the mapped window in hand is inline: out of line, the call and
+// its register saves were 17 of its 38 instructions a record.
+inline UserView PassRecord(std::uint32_t index) {
+  const UserPassState& pass = Board().Pass;
+  const std::uint32_t at = index - pass.first;
+  if (at >= pass.records || !pass.mapped || *pass.suspect != 0) return PassRecordOutOfLine(index);
+  const std::uint8_t* record = pass.bytes + std::size_t{at} * kUserRecordSize;
+  if (at + kPassPrefetchAhead < pass.records) {
+    const std::uint8_t* ahead = record + kPassPrefetchAhead * kUserRecordSize;
+    __builtin_prefetch(ahead + user_offset::kFlagSet);
+    __builtin_prefetch(ahead + user_offset::kStatS);
+    __builtin_prefetch(ahead + user_offset::kValueK);
+  }
+  return UserView(record);
+}
 // The end of a complete pass: CurrentUser holds the last record and
 // UserIndex its index (unchanged for an empty file). A file cut short
 // under the last records stops the run with 100.
