@@ -331,8 +331,7 @@ void ReportCondition(const text::ShortString& condition, const Conferences& conf
   report->Add({Piped("|15Inclusion condition |08(RunConfig line 1): |11"),
                Literal(condition.empty() ? "(empty)" : "\"" + condition.str() + "\"")});
   WarnAboutWords(condition, report);
-  // Large: 512 tokens.
-  static acs::CompiledAcs compiled;
+  acs::CompiledAcs compiled;
   acs::CompileAcs(condition, &compiled);
   if (compiled.marker == acs::CompiledAcs::Marker::kTrue) {
     report->Add(

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "bulletin/json_tables.h"
 #include "console/pipe_writer.h"
@@ -21,37 +22,43 @@ constexpr failure::Site kWriteStdout{failure::Subsystem::kDriver, 30};
 // terminal (the screen is written there as a transcript).
 class OutputOnStandardError : public platform::Process {
  public:
-  platform::Process* host = nullptr;
+  explicit OutputOnStandardError(platform::Process& host) : host_(host) {}
 
   bool StdoutIsTerminal() override { return false; }
-  void WriteStdout(std::string_view bytes) override { host->WriteStderr(bytes); }
+  void WriteStdout(std::string_view bytes) override { host_.WriteStderr(bytes); }
   int StdoutError() override { return 0; }
-  void WriteStderr(std::string_view bytes) override { host->WriteStderr(bytes); }
+  void WriteStderr(std::string_view bytes) override { host_.WriteStderr(bytes); }
   int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override {
-    return host->ReadStdin(buffer, n, got);
+    return host_.ReadStdin(buffer, n, got);
   }
-  void InstallBreakHandler() override { host->InstallBreakHandler(); }
-  bool BreakRequested() override { return host->BreakRequested(); }
-  bool TerminationRequested() override { return host->TerminationRequested(); }
+  void InstallBreakHandler() override { host_.InstallBreakHandler(); }
+  bool BreakRequested() override { return host_.BreakRequested(); }
+  bool TerminationRequested() override { return host_.TerminationRequested(); }
   [[noreturn]] void Exit(int code) override {
-    host->Exit(code);
+    host_.Exit(code);
     std::abort();  // Exit never returns; the compiler cannot see through the seam
   }
-};
 
-OutputOnStandardError redirected;
+ private:
+  platform::Process& host_;
+};
 
 }  // namespace
 
 void KeepStandardOutputForJson() {
-  if (&platform::Proc() == &redirected) return;
-  redirected.host = &platform::Proc();
-  platform::CurrentHost().process = &redirected;
+  RunState& run = TheRun();
+  if (run.JsonStandIn != nullptr) return;
+  run.JsonStdout = &platform::Proc();
+  run.JsonStandIn = std::make_unique<OutputOnStandardError>(platform::Proc());
+  platform::CurrentHost().process = run.JsonStandIn.get();
 }
 
-void ResetJsonOutput() {
-  if (&platform::Proc() == &redirected) platform::CurrentHost().process = redirected.host;
-  redirected.host = nullptr;
+void GiveBackStandardOutput() {
+  RunState& run = TheRun();
+  if (run.JsonStandIn == nullptr) return;
+  if (&platform::Proc() == run.JsonStandIn.get()) platform::CurrentHost().process = run.JsonStdout;
+  run.JsonStandIn.reset();
+  run.JsonStdout = nullptr;
 }
 
 void WriteJson(const std::string& target, const stats::PassCounts& counts) {
@@ -69,7 +76,7 @@ void WriteJson(const std::string& target, const stats::PassCounts& counts) {
     bulletin::WriteJsonFile(text::ShortString(target), document, TheRun().ConfigName);
     return;
   }
-  platform::Process& out = redirected.host != nullptr ? *redirected.host : platform::Proc();
+  platform::Process& out = TheRun().JsonStdout != nullptr ? *TheRun().JsonStdout : platform::Proc();
   out.WriteStdout(document);
   if (const int error = out.StdoutError()) {
     console::WritePiped(

@@ -37,12 +37,12 @@ void StrictProblem(std::string what, int* problems) {
 }  // namespace
 
 void ResetRun() {
+  // A mapped window is the one thing a fresh state cannot simply drop.
   bbsdata::AbandonUserPass();
   bbsdata::Board() = bbsdata::BoardState{};
   acs::Conditions() = acs::ConditionState{};
   stats::Tables() = stats::TableState{};
-  ResetJsonOutput();
-  failure::ClearClosingLines();
+  failure::Closing() = failure::ClosingState{};
   TheRun() = RunState{};
 }
 
@@ -129,7 +129,9 @@ int RunProgram(int argc, const char* const* argv) {
   // The RunConfig of a run that stopped (nothing to report by then).
   if (TheRun().RunConfigReader != nullptr && TheRun().RunConfigReader->IsOpen())
     (void)TheRun().RunConfigReader->Close();
-  return failure::EndOfRun(stop);
+  const int code = failure::EndOfRun(stop);
+  GiveBackStandardOutput();
+  return code;
 }
 
 }  // namespace driver

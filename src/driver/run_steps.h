@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "bbsdata/homedir.h"
+#include "platform/process.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
 
 namespace driver {
 
-// The driver's part of the run state; the other rooms keep theirs
-// (bbsdata::Board(), acs::Conditions(), stats::Tables()).
+// The driver's part of the run state. Each room keeps its own part
+// (bbsdata::Board(), acs::Conditions(), stats::Tables(), failure::Closing()),
+// so that no room depends on one above it; ResetRun assigns each a fresh one.
 struct RunState {
   // Name of the RunConfig file: the argument, upper-cased, spaces removed.
   text::ShortString ConfigName;
@@ -29,6 +31,11 @@ struct RunState {
   bool Strict = false;
   std::optional<std::string> SinceFile;
   std::optional<std::string> JsonFile;
+  // With --json -: the host's own process, the one way left to standard
+  // output (for the document), and the stand-in the host uses meanwhile
+  // (KeepStandardOutputForJson), until GiveBackStandardOutput.
+  platform::Process* JsonStdout = nullptr;
+  std::unique_ptr<platform::Process> JsonStandIn;
 };
 RunState& TheRun();
 

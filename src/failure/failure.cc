@@ -15,7 +15,7 @@ namespace {
 // The help screen fills rows 1-17; the message starts in row 18.
 constexpr int kRowAboveMessage = 17;
 
-std::vector<std::string> closing_lines;
+ClosingState closing;
 
 // The line end of everything written after the console stopped.
 const char* LineEnd() { return console::OnTerminal() ? "\r\n" : "\n"; }
@@ -37,9 +37,9 @@ void FatalError(const text::ShortString& message) {
   EndRun(1);
 }
 
-void AddClosingLine(std::string line) { closing_lines.push_back(std::move(line)); }
+ClosingState& Closing() { return closing; }
 
-void ClearClosingLines() { closing_lines.clear(); }
+void AddClosingLine(std::string line) { closing.Lines.push_back(std::move(line)); }
 
 void StopOnFailure(std::uint8_t number, Site site) {
   // A keyboard break or a request to terminate ends the file operation that
@@ -55,9 +55,9 @@ void CloseOutput() {
   console::StopConsole();
   std::string out;
   if (!console::OnTerminal()) {
-    for (const std::string& line : closing_lines) out += line + "\n";
+    for (const std::string& line : closing.Lines) out += line + "\n";
   }
-  closing_lines.clear();
+  closing.Lines.clear();
   if (!out.empty()) platform::Proc().WriteStdout(out);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/short_string.h"
 
@@ -100,8 +101,13 @@ inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_na
 // for. On a terminal the screen stays as it is. A runtime error's report
 // line stays last.
 void AddClosingLine(std::string line);
-// Forgets the lines added (for a second run in one process).
-void ClearClosingLines();
+
+// The failure room's part of the run state: the closing lines added and not
+// yet written. The run's; driver::ResetRun assigns a fresh one.
+struct ClosingState {
+  std::vector<std::string> Lines;
+};
+ClosingState& Closing();
 
 // Stops the run here with the exit code, as a normal end (no report line).
 [[noreturn]] void EndRun(int code);
