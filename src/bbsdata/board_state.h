@@ -68,9 +68,9 @@ struct BoardState {
   // Directory of TARNOVEL.DAT, ending in a backslash once FindHomeDir has run.
   text::ShortString HomeDir;
   UserFileState UserFile;
-  // The two read blocks (about 128 KiB each) are on the heap, so that a
-  // fresh BoardState is 11 KiB to build and assign, not 268 KiB, and a run
-  // that maps USERS.DAT and has no --since never touches them.
+  // Their read blocks (about 128 KiB each) are on the heap, made at the
+  // first read: a fresh BoardState is then 11 KiB to build and assign, not
+  // 268 KiB, and a run that maps USERS.DAT without --since makes neither.
   UserPassState Pass;
   BaselineState Baseline;
 };
