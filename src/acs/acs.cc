@@ -33,6 +33,21 @@ class EvaluationScope {
 
 bool EvaluateTokens(const CompiledToken* tokens, std::size_t count, const Subject& subject);
 
+// EvaluateLevel of a flat condition (the outermost), with its tests inline:
+// with nothing that recurses, it saves no registers.
+[[gnu::flatten]] bool EvaluateFlat(const CompiledAcs& compiled, const Subject& subject) {
+  const CompiledToken* tokens = compiled.tokens.data();
+  bool value = true;
+  std::size_t i = 0;
+  if (i < compiled.count && !RunsOn(tokens[i], true)) i = tokens[i].next_if_true;
+  while (i < compiled.count) {
+    const CompiledToken& token = tokens[i];
+    value = RunTest(token.test, subject) != (token.op == '!');
+    i = value ? token.next_if_true : token.next_if_false;
+  }
+  return value;
+}
+
 bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   const CompiledConferences* conferences = CompiledConferencesOfRun();
   if (conferences == nullptr) return true;  // no conference file
@@ -104,6 +119,7 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
   }
+  if (compiled.flat) return EvaluateFlat(compiled, subject);
   // Without a conference to answer there is nothing in progress to track.
   if (!compiled.names_conference) {
     return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);

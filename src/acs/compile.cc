@@ -89,6 +89,9 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
     CompileTokens(w, /*groups_allowed=*/true, compiled);
   }
   compiled->names_conference = ConferencesNamedBy(*compiled) != 0;
+  compiled->flat = std::none_of(
+      compiled->tokens.begin(), compiled->tokens.begin() + compiled->count,
+      [](const CompiledToken& t) { return t.is_group || t.test.kind == TestKind::kConference; });
 }
 
 std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled) {

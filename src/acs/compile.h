@@ -41,6 +41,8 @@ struct CompiledAcs {
   Marker marker = Marker::kNone;
   // Whether a C condition names a conference (ConferencesNamedBy is not 0).
   bool names_conference = false;
+  // Whether it holds no group and no C: its tests alone answer it.
+  bool flat = true;
   std::uint16_t count = 0;
   std::array<CompiledToken, kMaxTokens> tokens;
 };
