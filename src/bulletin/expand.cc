@@ -94,11 +94,19 @@ struct LineUser {
 std::size_t ExpandCode(text::ShortString& line, std::size_t pos, LineUser* line_user) {
   const std::uint8_t table_letter = line[pos + 1];
   const std::uint8_t field_letter = line[pos + 2];
-  text::ShortString place_text;
-  place_text.push_back(line[pos + 3]);
-  place_text.push_back(line[pos + 4]);
+  const std::uint8_t tens = line[pos + 3];
+  const std::uint8_t ones = line[pos + 4];
   line.Erase(pos, kCodeLength);
-  const std::int32_t place = text::StrToIntDef(place_text);
+  // Two digits, as nearly every code has, need no general number read.
+  std::int32_t place;
+  if (IsDigit(tens) && IsDigit(ones)) {
+    place = (tens - '0') * 10 + (ones - '0');
+  } else {
+    text::ShortString place_text;
+    place_text.push_back(tens);
+    place_text.push_back(ones);
+    place = text::StrToIntDef(place_text);
+  }
 
   int w = 0;
   if (line.size() >= pos + kWidthLength && (line[pos] == '{' || line[pos] == '}') &&

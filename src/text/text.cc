@@ -1,7 +1,10 @@
 #include "text/text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace text {
 namespace {
@@ -29,11 +32,16 @@ ShortString Pad(ShortString s, std::uint8_t pad, std::int16_t width, bool pad_in
     s.Truncate(wanted);
     return s;
   }
-  ShortString padding;
-  for (std::size_t i = s.size(); i < wanted && padding.size() < ShortString::kCapacity; ++i) {
-    padding.push_back(pad);
+  char padding[ShortString::kCapacity];
+  const std::size_t count = std::min(wanted - s.size(), ShortString::kCapacity);
+  std::memset(padding, pad, count);
+  // Either way what grows past the capacity is cut from the end.
+  if (pad_in_front) {
+    s.Insert(0, std::string_view(padding, count));
+  } else {
+    s += std::string_view(padding, count);
   }
-  return pad_in_front ? padding + s : s + padding;
+  return s;
 }
 
 }  // namespace
@@ -57,10 +65,11 @@ ShortString IntToStr(std::int32_t n) {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  ShortString result;
-  if (n < 0) result.push_back('-');
-  while (count > 0) result.push_back(static_cast<std::uint8_t>(digits[--count]));
-  return result;
+  char text[12];
+  std::size_t length = 0;
+  if (n < 0) text[length++] = '-';
+  while (count > 0) text[length++] = digits[--count];
+  return ShortString(std::string_view(text, length));
 }
 
 std::int32_t StrToIntDef(ShortString s) {
