@@ -97,7 +97,13 @@ EOF
 # The page cache state of USERS.DAT before the warm runs: evicted
 # (posix_fadvise DONTNEED, through dd's nocache flag), then read back whole
 # with cat, as a file read in sequence lies in the cache.
-evict() { dd if="$1" iflag=nocache count=0 status=none; }
+# A board just written is synced first: dirty pages are not evicted, and
+# their writeback would land in the timed runs' syncs (ten bulletins took
+# 4.1x cat so, against 2.2x).
+evict() {
+  sync "$1"
+  dd if="$1" iflag=nocache count=0 status=none
+}
 read_back() {
   evict "$1"
   cat "$1" >/dev/null
