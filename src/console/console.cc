@@ -158,8 +158,9 @@ void AfterConsoleWrite() {
 
 void CheckKeyboardBreak() {
   // While a stop unwinds, a break waits: the run is ending already, and the
-  // handler's stop thrown from a destructor would abort the process.
-  if (!state.break_taken && std::uncaught_exceptions() == 0 && platform::Proc().BreakRequested())
+  // handler's stop thrown from a destructor would abort the process. (The
+  // flag first: this runs at every conference a condition comes to.)
+  if (!state.break_taken && platform::Proc().BreakRequested() && std::uncaught_exceptions() == 0)
     TakeBreak();
 }
 
