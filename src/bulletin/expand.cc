@@ -154,13 +154,6 @@ text::ShortString ExpandLine(const text::ShortString& line) {
   return s;
 }
 
-text::ShortString ZeroPad(std::int32_t value, int length) {
-  text::ShortString digits = text::IntToStr(value);
-  text::ShortString padded;
-  for (int i = static_cast<int>(digits.size()); i < length; ++i) padded.push_back('0');
-  return padded + digits;
-}
-
 text::ShortString RatioText(std::int32_t ratio) {
   // A negative ratio is written with one sign in front ("-1.50", "-0.05"),
   // not with the sign repeated in the hundredths ("-1.-50", "0.-5").
@@ -168,7 +161,9 @@ text::ShortString RatioText(std::int32_t ratio) {
   text::ShortString s = ratio < 0 ? "-" : "";
   s += text::IntToStr(static_cast<std::int32_t>(magnitude / 100));
   s.push_back('.');
-  s += ZeroPad(static_cast<std::int32_t>(magnitude % 100), 2);
+  const auto hundredths = static_cast<std::uint8_t>(magnitude % 100);
+  s.push_back(static_cast<std::uint8_t>('0' + hundredths / 10));
+  s.push_back(static_cast<std::uint8_t>('0' + hundredths % 10));
   return s;
 }
 

@@ -16,9 +16,6 @@ namespace bulletin {
 // Expands every code of one template line; the line is edited in place in
 // one ShortString, so a line that grows is cut at 255 characters.
 text::ShortString ExpandLine(const text::ShortString& line);
-// The decimal text of value with "0" put in front until it is at least
-// length characters long; a minus sign counts towards the length.
-text::ShortString ZeroPad(std::int32_t value, int length);
 // The ratio text of a quotient times 100: 1234 gives "12.34", -5 "-0.05".
 text::ShortString RatioText(std::int32_t ratio);
 

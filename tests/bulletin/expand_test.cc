@@ -18,15 +18,6 @@ namespace {
 
 using testboard::TestUser;
 
-TEST(ZeroPadTest, PutsZerosInFrontUpToTheLength) {
-  EXPECT_EQ(ZeroPad(5, 2).str(), "05");
-  EXPECT_EQ(ZeroPad(0, 2).str(), "00");
-  EXPECT_EQ(ZeroPad(123, 2).str(), "123");
-  EXPECT_EQ(ZeroPad(7, 0).str(), "7");
-  EXPECT_EQ(ZeroPad(-5, 2).str(), "-5");  // the sign counts towards the length
-  EXPECT_EQ(ZeroPad(-5, 3).str(), "0-5");
-}
-
 TEST(RatioTextTest, WritesQuotientPointTwoDigits) {
   struct Case {
     std::int32_t ratio;
