@@ -43,7 +43,7 @@ void CheckNoControls(std::string_view s, bool crlf) {
 // acts on.
 bool Obeyed(unsigned char c) {
   return c == 0x00 || (c >= 0x07 && c <= 0x0F) || c == 0x11 || c == 0x13 || c == 0x1A ||
-         c == 0x1B || c == 0x7F || c == 0x90 || c == 0x9B || c == 0x9C || c == 0x9D;
+         c == 0x1B || c == 0x7F || c == 0x90 || c == 0x98 || (c >= 0x9B && c <= 0x9F);
 }
 
 // <span class="fN">, <span class="bN"> or <span class="fN bN">.

@@ -118,9 +118,12 @@ bool ControlByteReplaced(std::uint8_t c) {
     case 0x1B:
     case 0x7F:
     case 0x90:  // DCS
+    case 0x98:  // SOS
     case 0x9B:  // CSI
     case 0x9C:  // ST
     case 0x9D:  // OSC
+    case 0x9E:  // PM
+    case 0x9F:  // APC
       return true;
     default:
       return false;

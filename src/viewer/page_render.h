@@ -119,7 +119,8 @@ class AnsiRenderer : public PageRenderer {
 // True for the code page 437 bytes an ANSI file never carries as they are:
 // NUL, BEL, BS, HT, LF, VT, FF, CR, SO, SI, XON, XOFF, SUB (the DOS end of
 // text), ESC and DEL, and the C1 controls an 8-bit terminal takes as CSI,
-// OSC, DCS and ST (9Bh, 9Dh, 90h, 9Ch).
+// ST or the start of a control string it swallows up to ST: DCS, SOS, OSC,
+// PM and APC (9Bh, 9Ch, 90h, 98h, 9Dh, 9Eh, 9Fh).
 bool ControlByteReplaced(std::uint8_t c);
 
 // The 16 DOS colours as 0xRRGGBB (the VGA text palette).

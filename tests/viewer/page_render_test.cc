@@ -132,9 +132,10 @@ TEST(PageRenderTest, AnsiColoursTheClassicWay) {
 }
 
 TEST(PageRenderTest, AnsiInCodePage437NeverCarriesAByteATerminalObeys) {
-  EXPECT_EQ(Ansi("\x1b[31m\x01\x0e\x11\x13\x7f\x09\x0b\x0c\x00\xb0\x9b\x9d\x90\x9c\x9a"s),
-            "\x1b[0;37;40m?[31m\x01???????"
-            " \xb0????\x9a\x1b[0m\r\n");
+  EXPECT_EQ(
+      Ansi("\x1b[31m\x01\x0e\x11\x13\x7f\x09\x0b\x0c\x00\xb0\x9b\x9d\x90\x9c\x98\x9e\x9f\x9a"s),
+      "\x1b[0;37;40m?[31m\x01???????"
+      " \xb0???????\x9a\x1b[0m\r\n");
   // In UTF-8 every byte is its printable glyph.
   EXPECT_EQ(Ansi("\x1b\x01\x00\xff"s, AnsiGlyphs::kUtf8),
             "\x1b[0;37;40m\xe2\x86\x90\xe2\x98\xba \xc2\xa0\x1b[0m\r\n");
@@ -142,7 +143,7 @@ TEST(PageRenderTest, AnsiInCodePage437NeverCarriesAByteATerminalObeys) {
 
 TEST(PageRenderTest, ControlBytesReplacedAreExactlyThoseTerminalsAndLinksActOn) {
   const std::string replaced =
-      "\x00\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x11\x13\x1a\x1b\x7f\x90\x9b\x9c\x9d"s;
+      "\x00\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x11\x13\x1a\x1b\x7f\x90\x98\x9b\x9c\x9d\x9e\x9f"s;
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(ControlByteReplaced(static_cast<std::uint8_t>(c)),
               replaced.find(static_cast<char>(c)) != std::string::npos)
