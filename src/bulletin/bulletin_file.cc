@@ -26,7 +26,7 @@ std::uint8_t Failure(int error, FileOperation operation) {
 }
 
 // Six characters that make a temporary name unlikely to be taken already;
-// CreateExclusive settles any collision.
+// CreateEntry (which refuses an existing name) settles any collision.
 std::string NameSuffix(int attempt) {
   static unsigned counter = 0;
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";

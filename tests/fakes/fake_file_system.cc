@@ -201,10 +201,6 @@ void FakeFileSystem::SetFileOwner(const std::string& path, std::uint32_t owner,
   Find(canonical)->group = group;
 }
 
-void FakeFileSystem::MoveEntry(const std::string& from, const std::string& to) {
-  EXPECT_EQ(Rename(from, to), 0) << from << " -> " << to;
-}
-
 std::int64_t FakeFileSystem::MtimeNs(const std::string& path) const {
   std::string canonical;
   if (Resolve(path, true, &canonical) != 0) {
@@ -451,6 +447,16 @@ int FakeFileSystem::EntryPath(platform::DirectoryHandle dir, const std::string& 
   return ENOENT;
 }
 
+int FakeFileSystem::EntryNode(platform::DirectoryHandle dir, const std::string& name,
+                              std::shared_ptr<Node>* node) const {
+  std::string path;
+  if (int error = EntryPath(dir, name, &path)) return error;
+  std::string canonical;
+  if (int error = Resolve(path, false, &canonical)) return error;
+  *node = Find(canonical);
+  return 0;
+}
+
 int FakeFileSystem::OpenDirectory(const std::string& path, platform::DirectoryHandle* dir) {
   if (int error = EnterStoppable(Op::kOpenDirectory)) return error;
   std::string canonical;
@@ -471,22 +477,17 @@ int FakeFileSystem::CloseDirectory(platform::DirectoryHandle dir) {
 int FakeFileSystem::StatEntry(platform::DirectoryHandle dir, const std::string& name,
                               platform::FileInfo* info) {
   if (int error = Enter(Op::kStatEntry)) return error;
-  std::string path;
-  if (int error = EntryPath(dir, name, &path)) return error;
-  std::string canonical;
-  if (int error = Resolve(path, false, &canonical)) return error;
-  *info = InfoOf(*Find(canonical));
+  std::shared_ptr<Node> node;
+  if (int error = EntryNode(dir, name, &node)) return error;
+  *info = InfoOf(*node);
   return 0;
 }
 
 int FakeFileSystem::ReadLinkEntry(platform::DirectoryHandle dir, const std::string& name,
                                   std::string* target) {
   if (int error = Enter(Op::kReadLinkEntry)) return error;
-  std::string path;
-  if (int error = EntryPath(dir, name, &path)) return error;
-  std::string canonical;
-  if (int error = Resolve(path, false, &canonical)) return error;
-  auto node = Find(canonical);
+  std::shared_ptr<Node> node;
+  if (int error = EntryNode(dir, name, &node)) return error;
   if (node->kind != Kind::kSymlink) return EINVAL;
   *target = node->contents;
   return 0;
@@ -508,11 +509,8 @@ int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string
 int FakeFileSystem::OpenEntryForWriting(platform::DirectoryHandle dir, const std::string& name,
                                         platform::FileHandle* handle) {
   if (int error = EnterStoppable(Op::kOpenEntryForWriting)) return error;
-  std::string path;
-  if (int error = EntryPath(dir, name, &path)) return error;
-  std::string canonical;
-  if (int error = Resolve(path, false, &canonical)) return error;
-  std::shared_ptr<Node> node = Find(canonical);
+  std::shared_ptr<Node> node;
+  if (int error = EntryNode(dir, name, &node)) return error;
   if (node->kind == Kind::kDirectory) return EISDIR;
   if (node->kind == Kind::kSymlink) return ELOOP;
   if (node->kind == Kind::kFile) return EEXIST;

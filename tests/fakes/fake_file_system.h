@@ -87,9 +87,6 @@ class FakeFileSystem : public platform::FileSystem {
   // The owner and group Stat reports (0 and 0 unless SetOwner or SetFileOwner).
   std::pair<std::uint32_t, std::uint32_t> Owner(const std::string& path) const;
   void SetFileOwner(const std::string& path, std::uint32_t owner, std::uint32_t group);
-  // Moves an entry as another process would (no call counted, no
-  // injection): a directory renamed away under a held handle.
-  void MoveEntry(const std::string& from, const std::string& to);
   // Every entry on the disk except "/", as absolute paths, sorted.
   std::vector<std::string> AllPaths() const;
   // How many handles are open now (to check that nothing is left open),
@@ -212,6 +209,9 @@ class FakeFileSystem : public platform::FileSystem {
   // The path of an entry of a held directory where that directory is now:
   // 0, EBADF for no held directory, ENOENT for one removed meanwhile.
   int EntryPath(platform::DirectoryHandle dir, const std::string& name, std::string* path) const;
+  // The node of an entry of dir, not following a link there.
+  int EntryNode(platform::DirectoryHandle dir, const std::string& name,
+                std::shared_ptr<Node>* node) const;
   void Touch(Node* node) { node->mtime_ns = (clock_ns_ += 1'000'000); }
   platform::FileInfo InfoOf(const Node& node) const;
   OpenFile* HandleOf(platform::FileHandle handle);

@@ -55,11 +55,12 @@ bool Retry(int error) { return error == EINTR && !StopRequested(); }
 // ends at the next one, however long the work between them.
 bool Stopping() { return StopRequested(); }
 
-int OpenWith(const std::string& path, int flags, mode_t mode, FileHandle* handle) {
+// name relative to dir (AT_FDCWD: a path as open takes it).
+int OpenAt(int dir, const std::string& name, int flags, mode_t mode, FileHandle* handle) {
   if (Stopping()) return EINTR;
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = openat(dir, name.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && Retry(errno));
   if (fd < 0) return errno;
   *handle = fd;
@@ -80,18 +81,7 @@ int PosixFileSystem::Stat(const std::string& path, FileInfo* info) {
 }
 
 int PosixFileSystem::ReadLink(const std::string& path, std::string* target) {
-  std::string buffer(256, '\0');
-  for (;;) {
-    ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(n));
-      *target = std::move(buffer);
-      return 0;
-    }
-    // The target may have been cut at the buffer's end: try a larger one.
-    buffer.resize(buffer.size() * 2);
-  }
+  return ReadLinkEntry(AT_FDCWD, path, target);
 }
 
 int PosixFileSystem::ScanDirectory(const std::string& dir,
@@ -118,7 +108,7 @@ int PosixFileSystem::OpenRead(const std::string& path, FileHandle* handle) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, and a
   // regular file reads the same either way.
   FileHandle fd = -1;
-  if (int error = OpenWith(path, O_RDONLY | O_NONBLOCK, 0, &fd)) {
+  if (int error = OpenAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, 0, &fd)) {
     // A socket, or a device without its driver, refuses the open itself;
     // it is no ordinary file either (a FIFO opens at once with O_NONBLOCK).
     return error == ENXIO ? EACCES : error;
@@ -146,8 +136,8 @@ int PosixFileSystem::OpenDirectory(const std::string& path, DirectoryHandle* dir
   // A directory that may be searched and written but not read (mode 0300)
   // still holds a bulletin: O_PATH serves every call made relative to it
   // but the sync, which then is left to the system.
-  int error = OpenWith(where, O_RDONLY | O_DIRECTORY, 0, dir);
-  if (error == EACCES) error = OpenWith(where, O_PATH | O_DIRECTORY, 0, dir);
+  int error = OpenAt(AT_FDCWD, where, O_RDONLY | O_DIRECTORY, 0, dir);
+  if (error == EACCES) error = OpenAt(AT_FDCWD, where, O_PATH | O_DIRECTORY, 0, dir);
   return error;
 }
 
@@ -212,24 +202,10 @@ int PosixFileSystem::ReadLinkEntry(DirectoryHandle dir, const std::string& name,
       *target = std::move(buffer);
       return 0;
     }
+    // The target may have been cut at the buffer's end: try a larger one.
     buffer.resize(buffer.size() * 2);
   }
 }
-
-namespace {
-
-int OpenAt(int dir, const std::string& name, int flags, mode_t mode, FileHandle* handle) {
-  if (Stopping()) return EINTR;
-  int fd;
-  do {
-    fd = openat(dir, name.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && Retry(errno));
-  if (fd < 0) return errno;
-  *handle = fd;
-  return 0;
-}
-
-}  // namespace
 
 int PosixFileSystem::CreateEntry(DirectoryHandle dir, const std::string& name, std::uint32_t mode,
                                  FileHandle* handle) {

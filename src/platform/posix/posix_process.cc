@@ -51,13 +51,13 @@ void ForEachEndingSignal(void (*apply)(int)) {
     apply(signal_number);
 }
 
-void Handle(int signal_number, void (*handler)(int), bool restart) {
+void Handle(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // Without SA_RESTART a call that waits (a read of a slow disk, a write
   // to a pipe nobody empties) returns EINTR, so the run can end there.
-  action.sa_flags = restart ? SA_RESTART : 0;
+  action.sa_flags = 0;
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -105,8 +105,8 @@ int PosixProcess::ReadStdin(void* buffer, std::size_t n, std::size_t* got) {
 }
 
 void PosixProcess::InstallBreakHandler() {
-  Handle(SIGINT, OnInterrupt, false);
-  ForEachEndingSignal([](int signal_number) { Handle(signal_number, OnTerminate, false); });
+  Handle(SIGINT, OnInterrupt);
+  ForEachEndingSignal([](int signal_number) { Handle(signal_number, OnTerminate); });
   // A reader that goes away (tnbul | head, a FIFO bulletin) must give a
   // failed write that the run reports, not a silent death by SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
