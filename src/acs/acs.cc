@@ -63,7 +63,7 @@ bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   // A conference that leads back to itself, directly or through others,
   // is not met: followed literally it would never end.
   if ((state.in_progress & bit) != 0) return false;
-  const std::uint32_t key = state.in_progress & (*ConferenceReachOfRun())[entry];
+  const std::uint32_t key = state.in_progress & state.conference_reach[entry];
   KeptAnswer& kept = state.kept_answers[entry];
   if (kept.evaluation == state.evaluation_number && kept.key == key) return kept.answer;
   const CompiledAcs& compiled = (*conferences)[entry];
@@ -122,10 +122,6 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
   }
   if (compiled.flat) return EvaluateFlat(compiled, subject);
-  // Without a conference to answer there is nothing in progress to track.
-  if (!compiled.names_conference) {
-    return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
-  }
   EvaluationScope scope;
   return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
 }

@@ -88,7 +88,6 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
   } else {
     CompileTokens(w, /*groups_allowed=*/true, compiled);
   }
-  compiled->names_conference = ConferencesNamedBy(*compiled) != 0;
   compiled->flat = std::none_of(
       compiled->tokens.begin(), compiled->tokens.begin() + compiled->count,
       [](const CompiledToken& t) { return t.is_group || t.test.kind == TestKind::kConference; });

@@ -39,8 +39,6 @@ struct CompiledAcs {
   // group's inside is part of the same text.
   static constexpr std::size_t kMaxTokens = 512;
   Marker marker = Marker::kNone;
-  // Whether a C condition names a conference (ConferencesNamedBy is not 0).
-  bool names_conference = false;
   // Whether it holds no group and no C: its tests alone answer it.
   bool flat = true;
   std::uint16_t count = 0;

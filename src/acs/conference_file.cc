@@ -56,10 +56,6 @@ const CompiledConferences* CompiledConferencesOfRun() {
   return state.conference_answer == ConferencesRead::kRecord ? &state.conference_entries : nullptr;
 }
 
-const ConferenceReach* ConferenceReachOfRun() {
-  return CompiledConferencesOfRun() != nullptr ? &Conditions().conference_reach : nullptr;
-}
-
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
   return CompiledConferencesOfRun() != nullptr ? &Conditions().conference_record : nullptr;
 }

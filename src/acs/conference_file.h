@@ -14,9 +14,6 @@ namespace acs {
 // run with its failure number; a file shorter than one record is failure
 // 100. Read-only: the board's file is never opened for writing.
 const CompiledConferences* CompiledConferencesOfRun();
-// The same request, answered with what each entry can reach; nullptr
-// when there is no such file.
-const ConferenceReach* ConferenceReachOfRun();
 // The same request, answered with the record as read.
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bbsdata/fields.h"
+#include "bbsdata/user_file_state.h"
 #include "failure/failure.h"
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
@@ -21,12 +22,11 @@ constexpr failure::Site kOpenSite{failure::Subsystem::kBoardFiles, 0x0211};
 constexpr failure::Site kSizeSite{failure::Subsystem::kBoardFiles, 0x0212};
 constexpr failure::Site kReadSite{failure::Subsystem::kBoardFiles, 0x0213};
 
-// Blocks of 84 records, about 128 KiB, as the pass reads USERS.DAT where it
-// cannot map it: --since adds about 7 ms to the 57 ms of a 65,535-user run
-// (median of 9) and 0.2 MiB to its peak memory, so a mapping would win little.
-constexpr std::uint32_t kBlockRecords = 84;
-
-constexpr std::size_t kBlockBytes = std::size_t{kBlockRecords} * kUserRecordSize;
+// OLDFILE is read in the blocks the pass reads USERS.DAT in where it cannot
+// map it: --since adds about 7 ms to the 57 ms of a 65,535-user run (median
+// of 9) and 0.2 MiB to its peak memory, so a mapping would win little.
+using user_file::kBlockBytes;
+using user_file::kBlockRecords;
 
 std::string OldFileOrigin() { return failure::CommandLineOrigin("--since OLDFILE"); }
 

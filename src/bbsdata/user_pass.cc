@@ -25,11 +25,8 @@ namespace {
 // (page faults of a pass of 65,535 users 815 -> 162; the pass alone took
 // 0.76 of its time at 65,535 users and 0.53 at 500,000, paired).
 constexpr std::uint64_t kWindowBytes = 4u << 20;
-// Where the file cannot be mapped: blocks of 84 records, about 128 KiB, the
-// read size of cat, which measured as fast as any (20 and 40 records were
-// no faster).
-constexpr std::uint32_t kBlockRecords = 84;
-constexpr std::size_t kBlockBytes = std::size_t{kBlockRecords} * kUserRecordSize;
+using user_file::kBlockBytes;
+using user_file::kBlockRecords;
 
 [[noreturn]] void RecordGone() {
   user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);

@@ -60,16 +60,7 @@ std::int32_t RoundedRatio(double dividend, double divisor) {
 
 void InsertRankedQuotient(RankTable& table, std::int32_t dividend, std::int32_t divisor,
                           std::uint32_t user) {
-  if (divisor <= 0) {
-    InsertRanked(table, 0, user);
-    return;
-  }
-  // An exact quotient below place 50's value rounds to that value at most
-  // (the computed one is within far less than 0.5 of it), which beats no
-  // place. The products fit in 64 bits.
-  const std::int64_t place_50 = table.slots[kPlaces].value;
-  if (std::int64_t{dividend} * 100 < place_50 * divisor) return;
-  InsertRanked(table, RoundedRatio(dividend, divisor), user);
+  InsertRanked(table, divisor <= 0 ? 0 : RoundedRatio(dividend, divisor), user);
 }
 
 void ComputeRatios() { ComputeRatios(bbsdata::CountersOf(bbsdata::Board().CurrentUser)); }

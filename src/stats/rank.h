@@ -49,13 +49,16 @@ void ClearRankTables();
 // down one, the entry of place 50 into slot 51.
 void InsertRanked(RankTable& table, std::int32_t value, std::uint32_t user);
 // InsertRanked of dividend / divisor x 100 as ComputeRatios rounds it (0
-// for a divisor of 0 or less), the quotient computed only when it may beat
-// place 50: most users of a large board beat none.
+// for a divisor of 0 or less).
 void InsertRankedQuotient(RankTable& table, std::int32_t dividend, std::int32_t divisor,
                           std::uint32_t user);
-// InsertRankedQuotient, whose test of place 50 is inline: out of line it
-// saved and restored registers for every ranked user (13 of its 27
-// instructions a call; the pass alone ran 13% fewer instructions so).
+// InsertRankedQuotient, the quotient computed only when it may beat place
+// 50: most users of a large board beat none. An exact quotient below place
+// 50's value rounds to that value at most (the computed one is within far
+// less than 0.5 of it), which beats no place; the products fit in 64 bits.
+// The test is inline: out of line it saved and restored registers for every
+// ranked user (13 of its 27 instructions a call; the pass alone ran 13%
+// fewer instructions so).
 inline void InsertRankedRatio(RankTable& table, std::int32_t dividend, std::int32_t divisor,
                               std::uint32_t user) {
   const std::int64_t place_50 = table.slots[kPlaces].value;

@@ -139,12 +139,8 @@ void HeldRows::Hold(const console::Row& row) {
 }
 
 void TextRenderer::TakeRow(const console::Row& row) {
-  if (!RowHasGlyph(row)) {
-    held_.Hold(row);
-    return;
-  }
-  held_.Release([&](const console::Row& held) { console::AppendPlainRow(held, out_); });
-  console::AppendPlainRow(row, out_);
+  held_.Take(row, RowHasGlyph(row),
+             [&](const console::Row& shown) { console::AppendPlainRow(shown, out_); });
 }
 
 void TerminalRenderer::Show(const console::Row& row) {
@@ -161,12 +157,7 @@ void TerminalRenderer::TakeRow(const console::Row& row) {
     text_.TakeRow(row);
     return;
   }
-  if (RowIsEmpty(row)) {
-    held_.Hold(row);
-    return;
-  }
-  held_.Release([&](const console::Row& held) { Show(held); });
-  Show(row);
+  held_.Take(row, !RowIsEmpty(row), [&](const console::Row& shown) { Show(shown); });
 }
 
 void TerminalRenderer::End() {
@@ -229,12 +220,7 @@ void AnsiRenderer::Show(const console::Row& row) {
 }
 
 void AnsiRenderer::TakeRow(const console::Row& row) {
-  if (RowIsEmpty(row)) {
-    held_.Hold(row);
-    return;
-  }
-  held_.Release([&](const console::Row& held) { Show(held); });
-  Show(row);
+  held_.Take(row, !RowIsEmpty(row), [&](const console::Row& shown) { Show(shown); });
 }
 
 void AnsiRenderer::End() {
@@ -309,12 +295,7 @@ void HtmlBlockRenderer::Show(const console::Row& row) {
 }
 
 void HtmlBlockRenderer::TakeRow(const console::Row& row) {
-  if (RowIsEmpty(row)) {
-    held_.Hold(row);
-    return;
-  }
-  held_.Release([&](const console::Row& held) { Show(held); });
-  Show(row);
+  held_.Take(row, !RowIsEmpty(row), [&](const console::Row& shown) { Show(shown); });
 }
 
 void HtmlBlockRenderer::End() {

@@ -39,6 +39,17 @@ class HeldRows {
     runs_.clear();
   }
   void Drop() { runs_.clear(); }
+  // A blank row (shows false) is held; any other is shown after the rows
+  // held before it.
+  template <class Show>
+  void Take(const console::Row& row, bool shows, Show&& show) {
+    if (!shows) {
+      Hold(row);
+      return;
+    }
+    Release(show);
+    show(row);
+  }
 
  private:
   std::vector<std::pair<console::Row, std::size_t>> runs_;

@@ -217,14 +217,19 @@ bool LayOutInput(Input* input, PageLayout* layout, Output& output,
   return true;
 }
 
+// Where the last part of a name (behind its last \, / or :) starts.
+std::size_t LastPartStart(const std::string& name) {
+  const std::size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
 // Windows' cmd hands "*" and "?" on as they are, so the viewer matches them
 // itself, as DOS does: in the last part of the name only, against the
 // files (not directories) there, ignoring case, in name order; a file seen
 // under its long and its 8.3 name is taken once. Returns 0 (*matched tells
 // whether anything did) or the errno value of the failed directory search.
 int ExpandPattern(const std::string& pattern, std::vector<std::string>* files, bool* matched) {
-  const std::size_t cut = pattern.find_last_of("\\/:");
-  const std::string prefix = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  const std::string prefix = pattern.substr(0, LastPartStart(pattern));
   const std::string last = pattern.substr(prefix.size());
   std::string dir = prefix;
   if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':') {
@@ -393,9 +398,7 @@ int RunViewer(const std::vector<std::string>& args, platform::Pager* pager, bool
     if (dos_command_line) {
       std::vector<std::string> files;
       for (const std::string& file : options.files) {
-        const std::size_t cut = file.find_last_of("\\/:");
-        const bool pattern =
-            platform::HasWildcards(cut == std::string::npos ? file : file.substr(cut + 1));
+        const bool pattern = platform::HasWildcards(file.substr(LastPartStart(file)));
         bool matched = false;
         const int error = pattern ? ExpandPattern(file, &files, &matched) : 0;
         if (!pattern) {

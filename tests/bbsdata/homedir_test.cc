@@ -166,7 +166,6 @@ TEST_F(HomeDirTest, FileExistsFindsOnlyOrdinaryFiles) {
   }
 }
 
-}  // namespace
 TEST_F(HomeDirTest, SearchAnswersWhatItTriedInOrder) {
   host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
   Set("TN", "");
@@ -188,5 +187,7 @@ TEST_F(HomeDirTest, SearchAnswersWhatItTriedInOrder) {
   EXPECT_EQ(search.places[3].dir.str(), "/srv/c/bbs/util/");
   EXPECT_EQ(Board().HomeDir, search.places[3].dir);
 }
+
+}  // namespace
 
 }  // namespace bbsdata

@@ -282,6 +282,7 @@ std::string Lines(int n) {
 TEST_F(ViewTest, OnATerminalWhatIsLongerThanTheWindowGoesThroughThePager) {
   host.files.AddFile("/b/9.TXT", Lines(9));
   host.files.AddFile("/b/10.TXT", Lines(10));
+  host.files.AddFile("/b/30.TXT", Lines(30));
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -291,7 +292,7 @@ TEST_F(ViewTest, OnATerminalWhatIsLongerThanTheWindowGoesThroughThePager) {
   };
   using Command = std::vector<std::string>;
   const Case cases[] = {
-      {"longer", {"/b/10.TXT"}, true, std::nullopt, Command{"less", "-R"}},
+      {"longer", {"/b/30.TXT"}, true, std::nullopt, Command{"less", "-R"}},
       {"as long as the window with the prompt",
        {"/b/10.TXT"},
        true,
