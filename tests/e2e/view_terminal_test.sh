@@ -113,7 +113,7 @@ for form in viewer text utf8 ansi; do
 done
 # In code page 437 nothing is left that a terminal obeys, once the viewer's
 # own colour sequences and line ends are taken out.
-if LC_ALL=C sed -e 's/\x1b\[[0-9;]*m//g' -e 's/\r$//' "$work/hostile.ans" | LC_ALL=C grep -q $'[\x07-\x0f\x11\x13\x1a\x1b\x7f\x90\x9b-\x9d]'; then
+if LC_ALL=C sed -e 's/\x1b\[[0-9;]*m//g' -e 's/\r$//' "$work/hostile.ans" | LC_ALL=C grep -q $'[\x07-\x0f\x11\x13\x1a\x1b\x7f\x90\x98\x9b-\x9f]'; then
   fail "--ansi carries a control byte: $(LC_ALL=C sed -e 's/\x1b\[[0-9;]*m//g' "$work/hostile.ans" | cat -v | head -3)"
 fi
 

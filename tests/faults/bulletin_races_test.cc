@@ -88,8 +88,7 @@ TEST(BulletinRacesTest, ALinkFlippedInALoopNeverReachesTheBoard) {
   int written = 0;
   int refused = 0;
   for (int run = 0; run < 150; ++run) {
-    const RunResult result =
-        RunProcess({TNBUL_BINARY, "RUN.CFG"}, RunEnv(workspace), workspace.dir(), 30);
+    const RunResult result = workspace.Run({"RUN.CFG"});
     ASSERT_FALSE(result.timed_out);
     ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 5) << result.out;
     (result.exit_code == 0 ? written : refused)++;

@@ -25,16 +25,6 @@ void OnePair(Workspace& w, const std::string& output) {
   w.Write("RUN.CFG", "s10&ca\r\nBOARD\r\nTEMPLATES\\POST.TPL " + output + "\r\n");
 }
 
-// The report as one line per screen row joined: long lines wrap at 80.
-std::string Unwrapped(std::string out) {
-  std::erase(out, '\n');
-  return out;
-}
-
-bool Chattr(const std::string& flag, const std::string& path) {
-  return system(("chattr " + flag + " '" + path + "' 2>/dev/null").c_str()) == 0;
-}
-
 struct Case {
   std::string what;
   std::function<void(Workspace&)> set_up;

@@ -410,4 +410,15 @@ inline RunResult Workspace::Run(const std::vector<std::string>& arguments, bool 
   return RunProcess(argv, env, dir_, 30, while_running, resource_limits);
 }
 
+// The run's screen output as one line per row joined: long lines wrap at 80.
+inline std::string Unwrapped(std::string out) {
+  std::erase(out, '\n');
+  return out;
+}
+
+// chattr FLAG PATH as root, quietly; true when it took.
+inline bool Chattr(const std::string& flag, const std::string& path) {
+  return system(("chattr " + flag + " '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
 }  // namespace faults

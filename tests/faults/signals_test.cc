@@ -191,25 +191,21 @@ TEST(SignalsTest, AnAppendOnlyDirectoryNamesTheFileLeft) {
   if (geteuid() != 0) GTEST_SKIP() << "chattr +a takes root";
   Workspace workspace;
   const std::string bulletins = workspace.Path("BULLETIN");
-  if (system(("chattr +a " + bulletins + " 2>/dev/null && chattr -a " + bulletins).c_str()) != 0) {
+  if (!Chattr("+a", bulletins) || !Chattr("-a", bulletins)) {
     GTEST_SKIP() << "the file system of " << bulletins << " has no append-only attribute";
   }
-  const RunResult result = SignalWhileWriting(
-      workspace, SIGTERM, [&] { ASSERT_EQ(system(("chattr +a " + bulletins).c_str()), 0); });
-  ASSERT_EQ(system(("chattr -a " + bulletins).c_str()), 0);
+  const RunResult result =
+      SignalWhileWriting(workspace, SIGTERM, [&] { ASSERT_TRUE(Chattr("+a", bulletins)); });
+  ASSERT_TRUE(Chattr("-a", bulletins));
   ExpectEndedBy(result, SIGTERM);
-  std::string left;
-  for (const auto& entry : std::filesystem::directory_iterator(bulletins)) {
-    if (entry.path().filename().string().rfind(".POST.TXT.tnbul-", 0) == 0) left = entry.path();
-  }
-  ASSERT_NE(left, "") << "no temporary file was left: " << result.out;
-  std::string shown = result.out;
-  std::erase(shown, '\n');  // the message is wrapped at 80 columns
+  const std::vector<std::string> left = testsupport::NamesContaining(bulletins, ".POST.TXT.tnbul-");
+  ASSERT_FALSE(left.empty()) << "no temporary file was left: " << result.out;
   // By the path the run used, relative to its working directory.
-  const std::string named = "BULLETIN/" + std::filesystem::path(left).filename().string();
-  EXPECT_NE(shown.find("ERROR   - Couldn't remove the temporary file " + named), std::string::npos)
+  const std::string named = "BULLETIN/" + left.front();
+  EXPECT_NE(Unwrapped(result.out).find("ERROR   - Couldn't remove the temporary file " + named),
+            std::string::npos)
       << result.out;
-  std::filesystem::remove(left);
+  std::filesystem::remove(workspace.Path(named));
   workspace.ExpectNothingLost();
   EXPECT_EQ(workspace.Read("BULLETIN/POST.TXT"), kPreviousPost);
 }

@@ -49,9 +49,7 @@ for pair in amd64:x86-64 arm64:aarch64; do
     fail "$deb does not name ${pair%%:*}"
   contents=$(dpkg-deb -c "$deb")
   grep -q ' ./usr/bin/tnbul$' <<<"$contents" || fail "$deb holds no /usr/bin/tnbul"
-  if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning "$deb" >&2 || fail "lintian: errors or warnings in $deb"
-  fi
+  lintian --fail-on error,warning "$deb" >&2 || fail "lintian: errors or warnings in $deb"
 done
 
 # Windows, as the README tells it: the zip unpacked into C:\tnbul\ (of a Wine
