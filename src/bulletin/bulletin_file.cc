@@ -43,16 +43,7 @@ std::string NameSuffix(int attempt) {
 }  // namespace
 
 std::uint8_t BulletinFile::Prepare(std::string_view dos_name, ProtectedFiles* never_replace) {
-  // Fields only: a stopped run in a test may have left them for another host.
-  open_ = false;
-  temporary_name_.clear();
-  directory_open_ = false;
   never_replace_ = never_replace;
-  refused_ = nullptr;
-  left_behind_.clear();
-  direct_ = false;
-  replacing_ = false;
-  used_ = 0;
 
   const BulletinPlan plan = PlanBulletin(dos_name, never_replace, &directory_handle_);
   if (plan.failure != 0) {

@@ -48,12 +48,12 @@ class BulletinFile {
   BulletinFile(const BulletinFile&) = delete;
   BulletinFile& operator=(const BulletinFile&) = delete;
 
-  // Resolves the DOS name and decides how the bulletin is written; nothing
-  // is created yet. A device or FIFO is opened here; anything else waits for
-  // the first chunk. A
-  // target that is one of never_replace (kept until Commit, which asks
-  // again) is refused with failure 5 before anything is opened, or at
-  // Commit before the rename; Refused() then names it.
+  // Resolves the DOS name and decides how the bulletin is written (once per
+  // BulletinFile); nothing is created yet. A device or FIFO is opened here;
+  // anything else waits for the first chunk. A target that is one of
+  // never_replace (kept until Commit, which asks again) is refused with
+  // failure 5 before anything is opened, or at Commit before the rename;
+  // Refused() then names it.
   std::uint8_t Prepare(std::string_view dos_name, ProtectedFiles* never_replace);
   const ProtectedFile* Refused() const { return refused_; }
   // Adds the line and "\r\n".

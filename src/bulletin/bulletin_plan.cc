@@ -12,12 +12,6 @@ namespace {
 using platform::FileKind;
 using platform::FileOperation;
 
-// The directory part of a host path, with its trailing "/", or "".
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void Stop(BulletinPlan* plan, Obstacle obstacle, std::uint8_t failure) {
   plan->obstacle = obstacle;
   plan->failure = failure;
@@ -81,7 +75,7 @@ bool Resolve(std::string path, BulletinPlan* plan, platform::DirectoryHandle* di
     // A link is followed to its final target, which is what gets replaced
     // while the link itself stays.
     platform::Files().CloseDirectory(*dir);
-    path = !target.empty() && target[0] == '/' ? target : plan->directory + target;
+    path = LinkTargetPath(plan->directory, target);
   }
   Stop(plan, Obstacle::kLookupFailed,
        platform::FailureNumberFromErrno(ELOOP, FileOperation::kCreate));

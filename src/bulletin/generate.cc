@@ -19,7 +19,10 @@
 #include "text/text.h"
 
 namespace bulletin {
+namespace {
 
+// A pair line as GenerateBulletins reads it: blanks cut at both ends, upper
+// case, every run of blanks made one blank.
 text::ShortString NormalisePairLine(const text::ShortString& line) {
   text::ShortString trimmed =
       text::UpperCase(text::StripTrailing(text::StripLeading(line, ' '), ' '));
@@ -30,6 +33,8 @@ text::ShortString NormalisePairLine(const text::ShortString& line) {
   }
   return s;
 }
+
+}  // namespace
 
 PairLine ReadPairLine(const text::ShortString& line) {
   PairLine pair;
@@ -58,30 +63,6 @@ constexpr failure::Site kCloseBulletin{failure::Subsystem::kBulletins, 7};
 constexpr failure::Site kLookUpRunFile{failure::Subsystem::kBulletins, 8};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
-
-// The bulletin being written, abandoned when destroyed before its commit: a
-// run that stops (also from below the writer, a user record that cannot be
-// read during expansion, or a signal) leaves no temporary file, and one that
-// cannot be removed (an append-only directory) is named on the console.
-class PendingBulletin {
- public:
-  PendingBulletin() : file_(std::make_unique<BulletinFile>()) {}
-  PendingBulletin(const PendingBulletin&) = delete;
-  PendingBulletin& operator=(const PendingBulletin&) = delete;
-  ~PendingBulletin() {
-    file_->Abandon();
-    if (file_->LeftBehind().empty()) return;
-    // On a line of its own: a stop may come in the middle of another message.
-    if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
-    console::WritePiped(kErrorPrefix + "Couldn't remove the temporary file " +
-                        text::ShortString(file_->LeftBehind()) + "\r\n");
-  }
-  BulletinFile& file() { return *file_; }
-
- private:
-  // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
-  std::unique_ptr<BulletinFile> file_;
-};
 
 // The origins say which line of the RunConfig named the template and the
 // bulletin.
@@ -116,6 +97,17 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 }
 
 }  // namespace
+
+PendingBulletin::PendingBulletin() : file_(std::make_unique<BulletinFile>()) {}
+
+PendingBulletin::~PendingBulletin() {
+  file_->Abandon();
+  if (file_->LeftBehind().empty()) return;
+  // On a line of its own: a stop may come in the middle of another message.
+  if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
+  console::WritePiped(kErrorPrefix + "Couldn't remove the temporary file " +
+                      text::ShortString(file_->LeftBehind()) + "\r\n");
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Bulletin generation from the template/output pairs of RunConfig.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "bulletin/bulletin_file.h"
@@ -10,10 +11,6 @@
 #include "text/short_string.h"
 
 namespace bulletin {
-
-// A pair line as GenerateBulletins reads it: blanks cut at both ends, upper
-// case, every run of blanks made one blank.
-text::ShortString NormalisePairLine(const text::ShortString& line);
 
 // A RunConfig line from line 3 on, as a run takes it: blank or a comment,
 // a line that names no template and bulletin separated by a blank (a Tab
@@ -51,6 +48,23 @@ void PrepareOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
 // PrepareOrStop does: a file of the run may have come to its place meanwhile.
 void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, failure::Site site,
                   std::string_view origin);
+
+// The bulletin being written, abandoned when destroyed before its commit: a
+// run that stops (also from below the writer, a user record that cannot be
+// read during expansion, or a signal) leaves no temporary file, and one that
+// cannot be removed (an append-only directory) is named on the console.
+class PendingBulletin {
+ public:
+  PendingBulletin();
+  PendingBulletin(const PendingBulletin&) = delete;
+  PendingBulletin& operator=(const PendingBulletin&) = delete;
+  ~PendingBulletin();
+  BulletinFile& file() { return *file_; }
+
+ private:
+  // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
+  std::unique_ptr<BulletinFile> file_;
+};
 
 // Reads run_config from its current position to its end and writes every
 // bulletin it names. No bulletin replaces a file of the run (ProtectRunFiles):

@@ -121,12 +121,12 @@ void WriteJsonFile(const text::ShortString& dos_name, const std::string& documen
                    const text::ShortString& config_name) {
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
-  // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
-  const auto file = std::make_unique<BulletinFile>();
+  PendingBulletin pending;
+  BulletinFile& file = pending.file();
   const std::string origin = failure::CommandLineOrigin("--json FILE");
-  PrepareOrStop(*file, dos_name, &run_files, kCreateJson, origin);
-  failure::CheckFailure(file->Write(document), kWriteJson, dos_name.view(), origin);
-  CommitOrStop(*file, dos_name, kCommitJson, origin);
+  PrepareOrStop(file, dos_name, &run_files, kCreateJson, origin);
+  failure::CheckFailure(file.Write(document), kWriteJson, dos_name.view(), origin);
+  CommitOrStop(file, dos_name, kCommitJson, origin);
   console::WritePiped("|03Created: |11" + dos_name + "\r\n");
 }
 

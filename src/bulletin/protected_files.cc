@@ -6,15 +6,10 @@
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
+#include "text/text.h"
 
 namespace bulletin {
 namespace {
-
-// The directory part of a host path, with its trailing "/", or "".
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -22,8 +17,8 @@ bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+    if (text::LowerChar(static_cast<std::uint8_t>(a[i])) !=
+        text::LowerChar(static_cast<std::uint8_t>(b[i]))) {
       return false;
     }
   }
@@ -45,7 +40,7 @@ int LookUp(std::string path, ProtectedFile* file) {
     std::string target;
     error = platform::Files().ReadLink(path, &target);
     if (error == 0) {
-      path = !target.empty() && target[0] == '/' ? target : directory + target;
+      path = LinkTargetPath(directory, target);
       continue;
     }
     if (Absent(error)) return 0;
@@ -68,6 +63,15 @@ int LookUp(std::string path, ProtectedFile* file) {
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string LinkTargetPath(const std::string& directory, const std::string& target) {
+  return !target.empty() && target[0] == '/' ? target : directory + target;
+}
 
 void ProtectedFiles::Add(const text::ShortString& dos_name) {
   files_.push_back(ProtectedFile{dos_name, "", false, 0, 0, {}});

@@ -54,4 +54,9 @@ class ProtectedFiles {
   std::vector<ProtectedFile> files_;
 };
 
+// The directory part of a host path, with its trailing "/", or "".
+std::string DirectoryOf(const std::string& path);
+// Where a symbolic link in directory (as DirectoryOf gives it) points.
+std::string LinkTargetPath(const std::string& directory, const std::string& target);
+
 }  // namespace bulletin

@@ -174,7 +174,6 @@ struct Simulation {
   std::vector<Created> created;
   std::map<std::string, int> bulletins_seen;
   int named = 0;
-  int written = 0;
   std::string stop;  // where and why a run stops, in words; empty while it goes on
 };
 
@@ -413,7 +412,6 @@ void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run
                     4);
   }
   if (stopped_before) return;
-  ++run->written;
   run->created.push_back({plan.directory, plan.name, line_number});
 }
 
@@ -490,7 +488,7 @@ void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_
   } else {
     verdict = "|12" + std::to_string(report->problems()) +
               (report->problems() == 1 ? " problem" : " problems") + ": a run writes " +
-              std::to_string(run->written) + " of the " + std::to_string(named) +
+              std::to_string(run->created.size()) + " of the " + std::to_string(named) +
               " bulletins named";
   }
   report->Add({});

@@ -39,7 +39,7 @@ class RunTest : public ::testing::Test {
   }
 
   // Runs the program with the arguments; returns its exit code.
-  int Run(std::initializer_list<const char*> arguments) {
+  int Run(const std::vector<const char*>& arguments) {
     std::vector<const char*> argv = {"tnbul"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return driver::RunProgram(static_cast<int>(argv.size()), argv.data());
@@ -308,9 +308,7 @@ TEST_F(RunTest, StrictGoesAmongTheOptionsBeforeTheRunConfig) {
     driver::ResetRun();
     AddBoardTo(&host, "/srv/bbs", kSmallBoard);
     host.files.AddFile("/home/sysop/run.cfg", "S200\r\n/srv/bbs\r\n");  // ranks nobody
-    std::vector<const char*> argv = {"tnbul"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    EXPECT_EQ(driver::RunProgram(static_cast<int>(argv.size()), argv.data()), c.exit_code);
+    EXPECT_EQ(Run(c.arguments), c.exit_code);
     if (c.row18[0] != '\0') {
       EXPECT_EQ(RowText(18), c.row18);
     }
@@ -418,9 +416,7 @@ TEST_F(RunTest, AFileFailureSaysWhereItsNameCameFromAfterTheTranscript) {
     host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
     host.files.AddFile("/home/sysop/run.cfg", c.run_config);
     c.arrange(host);
-    std::vector<const char*> argv = {"tnbul"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    EXPECT_NE(driver::RunProgram(static_cast<int>(argv.size()), argv.data()), 0);
+    EXPECT_NE(Run(c.arguments), 0);
     const std::string& out = host.process.stdout_bytes;
     const std::string line = c.failure + "; the name comes from " + c.origin + "\n";
     const std::size_t report = out.rfind("Runtime error ");

@@ -296,4 +296,15 @@ TEST_F(SinceTest, JsonToStandardOutput) {
   EXPECT_NE(host_.process.stderr_bytes.find("Runtime error "), std::string::npos);
 }
 
+// The JSON file is written as a bulletin is: a failed commit whose
+// temporary file cannot be removed names the file it leaves.
+TEST_F(SinceTest, JsonFileLeftBehindIsNamed) {
+  host_.files.FailNth(fakes::FakeFileSystem::Op::kRenameEntry, 2, EIO);  // top.txt, then the JSON
+  host_.files.FailNth(fakes::FakeFileSystem::Op::kRemoveEntry, 1, EPERM);
+  EXPECT_NE(Run({"--json", "/home/sysop/top.json", "run.cfg"}), 0);
+  const std::string& out = host_.process.stdout_bytes;
+  EXPECT_NE(out.find("Couldn't remove the temporary file"), std::string::npos) << out;
+  EXPECT_NE(out.find("/home/sysop/.top.json.tnbul-"), std::string::npos) << out;
+}
+
 }  // namespace
