@@ -263,14 +263,20 @@ TemplateRead ReportTemplate(const text::ShortString& name, Report* report) {
   return read;
 }
 
-// The run stops at this pair: a problem, and the stop for the verdict.
-void RunStopsAt(int line_number, const std::string& step, std::uint8_t failure, ReportLine what,
-                Simulation* run, Report* report) {
+// The run stops where (at a pair, or at the JSON file): a problem, and the
+// stop for the verdict.
+void RunStopsWhere(const std::string& where, std::uint8_t failure, ReportLine what, Simulation* run,
+                   Report* report) {
   what.push_back(Piped("; " + RunStops(failure)));
   report->Problem(std::move(what), 4);
   if (!run->stop.empty()) return;
-  run->stop = "a run stops at line " + std::to_string(line_number) + ", " + step + ", with " +
-              RuntimeError(failure);
+  run->stop = "a run stops " + where + ", with " + RuntimeError(failure);
+}
+
+void RunStopsAt(int line_number, const std::string& step, std::uint8_t failure, ReportLine what,
+                Simulation* run, Report* report) {
+  RunStopsWhere("at line " + std::to_string(line_number) + ", " + step, failure, std::move(what),
+                run, report);
 }
 
 // Whether an obstacle is the bulletin's directory's, not the file's.
@@ -451,10 +457,8 @@ void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
     const bulletin::BulletinPlan plan =
         bulletin::PlanBulletin(*TheRun().JsonFile, &run->run_files, nullptr);
     if (plan.failure != 0) {
-      ReportLine what = PlanObstacle(plan, text::ShortString(*TheRun().JsonFile));
-      what.push_back(Piped("; " + RunStops(plan.failure)));
-      report->Problem(std::move(what), 4);
-      if (run->stop.empty()) run->stop = "a run stops writing the JSON file";
+      RunStopsWhere("writing the JSON file", plan.failure,
+                    PlanObstacle(plan, text::ShortString(*TheRun().JsonFile)), run, report);
     }
   }
 }
@@ -518,7 +522,8 @@ void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_
 struct Interruption {
   const char* step = "";
   bool from_line2 = false;
-  bool record_read = false;
+  // Past TARNOVEL.DAT's step: its record was read.
+  bool record_read() const { return std::string_view(step) != kReadingSystemFile; }
 };
 
 // The report of a check that a failure stopped: the sections known by
@@ -527,7 +532,7 @@ struct Interruption {
   Report report;
   ReportRunConfig(&report);
   ReportCondition(TheRun().InclusionAcs, ConferencesOfPass(), &report);
-  ReportBoardFiles(interruption.from_line2, true, interruption.record_read, &report);
+  ReportBoardFiles(interruption.from_line2, true, interruption.record_read(), &report);
   report.Problem({Piped(std::string("a run stops ") + interruption.step + ": " + RunStops(number))},
                  2);
   ShowVerdict(nullptr, &report,
@@ -550,16 +555,11 @@ void CheckRun(int argc, const char* const* argv) {
     ShowVerdict(nullptr, &report);
     EndCheck(kCheckFoundProblems);
   }
-  Interruption at{"reading TARNOVEL.DAT", from_line2, false};
+  Interruption at{kReadingSystemFile, from_line2};
   Simulation run;
   Encoding encoding;
   try {
-    bbsdata::ReadSystemRecord(HomeDirOrigin(from_line2));
-    at.record_read = true;
-    at.step = "opening USERS.DAT";
-    bbsdata::OpenUserFile();
-    at.step = "opening the file of --since";
-    if (TheRun().SinceFile) bbsdata::OpenBaseline(*TheRun().SinceFile);
+    OpenBoardFiles(from_line2, &at.step);
     at.step = "in the statistics pass";
     stats::ClearRankTables();
     const stats::PassCounts counts = stats::BuildStatistics(TheRun().InclusionAcs);

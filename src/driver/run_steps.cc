@@ -125,8 +125,18 @@ void LoadConfiguration() {
     for (std::string& line : MissingSystemFileText(from_line2)) failure::AddClosingLine(line);
     failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
   }
+  OpenBoardFiles(from_line2);
+}
+
+void OpenBoardFiles(bool from_line2, const char** step) {
+  const auto at = [step](const char* what) {
+    if (step != nullptr) *step = what;
+  };
+  at(kReadingSystemFile);
   bbsdata::ReadSystemRecord(HomeDirOrigin(from_line2));
+  at("opening USERS.DAT");
   bbsdata::OpenUserFile();
+  at("opening the file of --since");
   if (TheRun().SinceFile) bbsdata::OpenBaseline(*TheRun().SinceFile);
 }
 

@@ -46,6 +46,11 @@ void LoadConfiguration();
 // InclusionAcs, line 2 read and, when not empty, made HomeDir. True when
 // line 2 set HomeDir.
 bool ReadRunConfigHead();
+// The steps of LoadConfiguration after the RunConfig's head, TARNOVEL.DAT
+// found: its record read, USERS.DAT opened, and OLDFILE for --since. With
+// step, each sets *step to its words ("opening USERS.DAT") before it starts.
+inline constexpr char kReadingSystemFile[] = "reading TARNOVEL.DAT";
+void OpenBoardFiles(bool from_line2, const char** step = nullptr);
 void CloseRunFiles();
 // Where HomeDir came from (BoardSearch, or line 2 of the RunConfig), as the
 // check's report and the failure of a board file say it.
