@@ -40,9 +40,8 @@ const CompiledConferences* CompiledConferencesOfRun() {
     if (!bbsdata::FileExists(name)) {
       state.conference_answer = ConferencesRead::kNoFile;
     } else {
-      failure::ReadFirstRecord(
-          name.view(), state.conference_record, kConferenceFileSites,
-          failure::DataDirOrigin((bbsdata::Board().HomeDir + "TARNOVEL.DAT").view()));
+      failure::ReadFirstRecord(name.view(), state.conference_record, kConferenceFileSites,
+                               failure::DataDirOrigin(bbsdata::SystemFileName().view()));
       for (std::size_t entry = 0; entry < state.conference_entries.size(); ++entry) {
         const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
         CompileAcs(bbsdata::EntryAcs(state.conference_record, letter),

@@ -13,9 +13,11 @@ constexpr failure::RecordSites kSystemFileSites{{failure::Subsystem::kBoardFiles
 
 }  // namespace
 
+text::ShortString SystemFileName() { return Board().HomeDir + "TARNOVEL.DAT"; }
+
 void ReadSystemRecord(std::string_view home_dir_origin) {
-  const text::ShortString name = Board().HomeDir + "TARNOVEL.DAT";
-  failure::ReadFirstRecord(name.view(), Board().SystemRecord, kSystemFileSites, home_dir_origin);
+  failure::ReadFirstRecord(SystemFileName().view(), Board().SystemRecord, kSystemFileSites,
+                           home_dir_origin);
 }
 
 }  // namespace bbsdata

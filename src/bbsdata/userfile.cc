@@ -23,7 +23,7 @@ namespace user_file {
 
 text::ShortString FileName() { return DataDir(Board().SystemRecord) + "USERS.DAT"; }
 
-std::string Origin() { return failure::DataDirOrigin((Board().HomeDir + "TARNOVEL.DAT").view()); }
+std::string Origin() { return failure::DataDirOrigin(SystemFileName().view()); }
 
 void Stop(std::uint8_t number, failure::Site site) {
   failure::StopOnFileFailure(number, site, FileName().view(), Origin());

@@ -142,9 +142,8 @@ void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, 
 
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files) {
   const text::ShortString data_dir = bbsdata::DataDir(bbsdata::Board().SystemRecord);
-  for (const text::ShortString& name :
-       {bbsdata::Board().HomeDir + "TARNOVEL.DAT", data_dir + "USERS.DAT",
-        data_dir + "CONFRENC.DAT", config_name}) {
+  for (const text::ShortString& name : {bbsdata::SystemFileName(), data_dir + "USERS.DAT",
+                                        data_dir + "CONFRENC.DAT", config_name}) {
     files->Add(name);
   }
   // OLDFILE is read, never written: a bulletin over it would end the

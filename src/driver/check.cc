@@ -91,7 +91,7 @@ void ReportDrives(Report* report) {
 // found: TARNOVEL.DAT is there; record_read: its record was read.
 void ReportBoardFiles(bool from_line2, bool found, bool record_read, Report* report) {
   report->Heading("Board files");
-  const text::ShortString system_file = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
+  const text::ShortString system_file = bbsdata::SystemFileName();
   report->Add({Piped("  |03TARNOVEL.DAT: |11"), Literal(system_file.str()), Piped(" |08("),
                Literal(WhereOnHost(system_file.view())), Piped(")")});
   report->Add({Piped("    |03the directory comes from "), Literal(HomeDirOrigin(from_line2))});
@@ -546,7 +546,7 @@ void CheckRun(int argc, const char* const* argv) {
   CheckCommandLine(argc, argv);
   const bool from_line2 = ReadRunConfigHead();
   Report report;
-  const bool found = bbsdata::FileExists(bbsdata::Board().HomeDir + "TARNOVEL.DAT");
+  const bool found = bbsdata::FileExists(bbsdata::SystemFileName());
   if (!found) {
     console::ClearScreen();
     ReportRunConfig(&report);

@@ -74,7 +74,7 @@ std::string HomeDirOrigin(bool from_line2) {
 std::vector<std::string> MissingSystemFileText(bool from_line2) {
   const std::string config = TheRun().ConfigName.str();
   if (from_line2) {
-    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
+    const text::ShortString name = bbsdata::SystemFileName();
     return {"TARNOVEL.DAT was looked for only where line 2 of " + config + " names: " + name.str() +
                 " (" + WhyNotThere(name) +
                 "); the variables TARNOVEL, TN and BBS are not used then.",
@@ -119,8 +119,8 @@ bool ReadRunConfigHead() {
 
 void LoadConfiguration() {
   const bool from_line2 = ReadRunConfigHead();
-  if (!bbsdata::FileExists(bbsdata::Board().HomeDir + "TARNOVEL.DAT")) {
-    const text::ShortString name = bbsdata::Board().HomeDir + "TARNOVEL.DAT";
+  const text::ShortString name = bbsdata::SystemFileName();
+  if (!bbsdata::FileExists(name)) {
     // After the screen: where it was looked for, and how to point the run at it.
     for (std::string& line : MissingSystemFileText(from_line2)) failure::AddClosingLine(line);
     failure::FatalError(kErrorPrefix + "Couldn't find " + name + DriveHint(name));
