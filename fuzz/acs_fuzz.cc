@@ -24,6 +24,7 @@
 #include "failure/failure.h"
 #include "fakes/fake_host.h"
 #include "fuzz_input.h"
+#include "support/run_state.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto pieces = fuzz::SplitInput<6>(data, size);
   fakes::FakeHost host;
   console::StartConsole();
-  acs::ForgetConferenceRecord();
+  testsupport::FreshConditionState();
 
   fuzz::FillRecord(pieces[1], &bbsdata::Board().CurrentUser);
   fuzz::FillRecord(pieces[2], &bbsdata::Board().SystemRecord);

@@ -16,6 +16,7 @@
 #include "fakes/fake_host.h"
 #include "fuzz_input.h"
 #include "stats/rank.h"
+#include "support/run_state.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fakes::FakeHost host;
   console::StartConsole();
   host.files.AddFile("/board/USERS.DAT", std::string(pieces[1]));
-  bbsdata::Board().SystemRecord.fill(0);
+  testsupport::FreshRunState();
   bbsdata::WriteString(bbsdata::Board().SystemRecord.data(), bbsdata::kSystemRecordSize,
                        bbsdata::system_offset::kDataDir, "/board/");
   FillTables(pieces[2]);

@@ -45,7 +45,9 @@ struct ConditionState {
   int evaluation_depth = 0;
 };
 
-// The run's; a fresh run assigns it a fresh ConditionState.
+// The run's part (driver::RunState), as handed over by UseConditionState; a
+// fresh run assigns it a fresh ConditionState.
 ConditionState& Conditions();
+void UseConditionState(ConditionState& state);
 
 }  // namespace acs

@@ -15,7 +15,7 @@ constexpr failure::RecordSites kConferenceFileSites{
     {failure::Subsystem::kAccessConditions, 0x0102},
     {failure::Subsystem::kAccessConditions, 0x0103}};
 
-ConditionState conditions;
+ConditionState* conditions = nullptr;
 
 // What each entry names, closed over every path through the others.
 void ComputeReach(ConditionState& state) {
@@ -31,27 +31,37 @@ void ComputeReach(ConditionState& state) {
 
 }  // namespace
 
-ConditionState& Conditions() { return conditions; }
+ConditionState& Conditions() { return *conditions; }
+
+void UseConditionState(ConditionState& state) { conditions = &state; }
+
+namespace {
+
+// The first request of the run, out of line: inlined, it left every later
+// request (one per conference evaluated) a call of its own.
+[[gnu::noinline]] void ReadConferences(ConditionState& state) {
+  const text::ShortString name = bbsdata::DataDir(bbsdata::Board().SystemRecord) + "CONFRENC.DAT";
+  if (!bbsdata::FileExists(name)) {
+    state.conference_answer = ConferencesRead::kNoFile;
+    return;
+  }
+  failure::ReadFirstRecord(name.view(), state.conference_record, kConferenceFileSites,
+                           failure::DataDirOrigin(bbsdata::SystemFileName().view()));
+  for (std::size_t entry = 0; entry < state.conference_entries.size(); ++entry) {
+    const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
+    CompileAcs(bbsdata::EntryAcs(state.conference_record, letter),
+               &state.conference_entries[entry]);
+  }
+  ComputeReach(state);
+  // Kept only once the whole read succeeded.
+  state.conference_answer = ConferencesRead::kRecord;
+}
+
+}  // namespace
 
 const CompiledConferences* CompiledConferencesOfRun() {
   ConditionState& state = Conditions();
-  if (state.conference_answer == ConferencesRead::kNotAsked) {
-    const text::ShortString name = bbsdata::DataDir(bbsdata::Board().SystemRecord) + "CONFRENC.DAT";
-    if (!bbsdata::FileExists(name)) {
-      state.conference_answer = ConferencesRead::kNoFile;
-    } else {
-      failure::ReadFirstRecord(name.view(), state.conference_record, kConferenceFileSites,
-                               failure::DataDirOrigin(bbsdata::SystemFileName().view()));
-      for (std::size_t entry = 0; entry < state.conference_entries.size(); ++entry) {
-        const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
-        CompileAcs(bbsdata::EntryAcs(state.conference_record, letter),
-                   &state.conference_entries[entry]);
-      }
-      ComputeReach(state);
-      // Kept only once the whole read succeeded.
-      state.conference_answer = ConferencesRead::kRecord;
-    }
-  }
+  if (state.conference_answer == ConferencesRead::kNotAsked) ReadConferences(state);
   return state.conference_answer == ConferencesRead::kRecord ? &state.conference_entries : nullptr;
 }
 

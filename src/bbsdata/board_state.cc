@@ -3,10 +3,12 @@
 namespace bbsdata {
 namespace {
 
-BoardState board;
+BoardState* board = nullptr;
 
 }  // namespace
 
-BoardState& Board() { return board; }
+BoardState& Board() { return *board; }
+
+void UseBoardState(BoardState& state) { board = &state; }
 
 }  // namespace bbsdata

@@ -1,6 +1,7 @@
-// The board files' part of the run state. driver::ResetRun assigns a fresh
-// one: handles are dropped, not closed (the host they came from may be
-// gone); only the pass's mapped window is let go first (AbandonUserPass).
+// The board files' part of the run state, held by the run (driver::RunState).
+// A fresh run assigns a fresh one: handles are dropped, not closed (the host
+// they came from may be gone); only the pass's mapped window is let go first
+// (AbandonUserPass).
 #pragma once
 
 #include <csignal>
@@ -75,7 +76,9 @@ struct BoardState {
   BaselineState Baseline;
 };
 
-// The run's.
+// The run's part, as handed over by UseBoardState; the run hands it over
+// before anything else, as the host's seams are set before it starts.
 BoardState& Board();
+void UseBoardState(BoardState& state);
 
 }  // namespace bbsdata

@@ -37,12 +37,9 @@ void StrictProblem(std::string what, int* problems) {
 }  // namespace
 
 void ResetRun() {
+  HandOutRunState();
   // A mapped window is the one thing a fresh state cannot simply drop.
   bbsdata::AbandonUserPass();
-  bbsdata::Board() = bbsdata::BoardState{};
-  acs::Conditions() = acs::ConditionState{};
-  stats::Tables() = stats::TableState{};
-  failure::Closing() = failure::ClosingState{};
   TheRun() = RunState{};
 }
 
@@ -118,6 +115,7 @@ int Run(int argc, const char* const* argv) {
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv) {
+  HandOutRunState();
   failure::RunStop stop;
   try {
     stop.code = Run(argc, argv);

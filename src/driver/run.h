@@ -6,10 +6,10 @@
 
 namespace driver {
 
-// Brings every room's part of the run state back to the start of a run,
-// each assigned a fresh one, for a second run in one process (the tests,
-// the whole-run fuzz target). Handles are dropped, not closed: the host
-// they came from may be gone. The console starts afresh with StartConsole.
+// Assigns a fresh run state (TheRun(), every room's part in it), for a
+// second run in one process (the tests, the whole-run fuzz target). Handles
+// are dropped, not closed: the host they came from may be gone. The console
+// starts afresh with StartConsole.
 void ResetRun();
 
 // The whole run; the platform host must be set. Every way a run stops

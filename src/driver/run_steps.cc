@@ -22,6 +22,13 @@ RunState run_state;
 
 RunState& TheRun() { return run_state; }
 
+void HandOutRunState() {
+  bbsdata::UseBoardState(run_state.Board);
+  acs::UseConditionState(run_state.Conditions);
+  stats::UseTableState(run_state.Tables);
+  failure::UseClosingState(run_state.Closing);
+}
+
 namespace {
 
 constexpr failure::Site kOpenRunConfig{failure::Subsystem::kDriver, 1};

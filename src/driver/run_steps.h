@@ -7,17 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "acs/condition_state.h"
+#include "bbsdata/board_state.h"
 #include "bbsdata/homedir.h"
+#include "failure/failure.h"
 #include "platform/process.h"
+#include "stats/rank.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
 
 namespace driver {
 
-// The driver's part of the run state. Each room keeps its own part
-// (bbsdata::Board(), acs::Conditions(), stats::Tables(), failure::Closing()),
-// so that no room depends on one above it; ResetRun assigns each a fresh one.
+// The state of a run, every room's part in the one object the run holds.
+// The rooms below reach theirs through the reference HandOutRunState gives
+// them (bbsdata::Board() and the others), so that none names the driver.
+// ResetRun assigns a fresh one.
 struct RunState {
+  bbsdata::BoardState Board;
+  acs::ConditionState Conditions;
+  stats::TableState Tables;
+  failure::ClosingState Closing;
+  // The driver's own part.
   // Name of the RunConfig file: the argument, upper-cased, spaces removed.
   text::ShortString ConfigName;
   // Line 1 of RunConfig exactly as read.
@@ -38,6 +48,9 @@ struct RunState {
   std::unique_ptr<platform::Process> JsonStandIn;
 };
 RunState& TheRun();
+// Gives each room below its part of TheRun(): once, before anything of the
+// first run; the parts stay where they are when a fresh state is assigned.
+void HandOutRunState();
 
 void CheckCommandLine(int argc, const char* const* argv);
 // Also opens OLDFILE for --since, after USERS.DAT.

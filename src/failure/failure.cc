@@ -15,7 +15,7 @@ namespace {
 // The help screen fills rows 1-17; the message starts in row 18.
 constexpr int kRowAboveMessage = 17;
 
-ClosingState closing;
+ClosingState* closing = nullptr;
 
 // The line end of everything written after the console stopped.
 const char* LineEnd() { return console::OnTerminal() ? "\r\n" : "\n"; }
@@ -37,9 +37,11 @@ void FatalError(const text::ShortString& message) {
   EndRun(1);
 }
 
-ClosingState& Closing() { return closing; }
+ClosingState& Closing() { return *closing; }
 
-void AddClosingLine(std::string line) { closing.Lines.push_back(std::move(line)); }
+void UseClosingState(ClosingState& state) { closing = &state; }
+
+void AddClosingLine(std::string line) { closing->Lines.push_back(std::move(line)); }
 
 void StopOnFailure(std::uint8_t number, Site site) {
   // A keyboard break or a request to terminate ends the file operation that
@@ -55,9 +57,9 @@ void CloseOutput() {
   console::StopConsole();
   std::string out;
   if (!console::OnTerminal()) {
-    for (const std::string& line : closing.Lines) out += line + "\n";
+    for (const std::string& line : closing->Lines) out += line + "\n";
   }
-  closing.Lines.clear();
+  closing->Lines.clear();
   if (!out.empty()) platform::Proc().WriteStdout(out);
 }
 

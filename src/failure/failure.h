@@ -103,11 +103,13 @@ inline void CheckFailure(std::uint8_t number, Site site, std::string_view dos_na
 void AddClosingLine(std::string line);
 
 // The failure room's part of the run state: the closing lines added and not
-// yet written. The run's; driver::ResetRun assigns a fresh one.
+// yet written. The run's part (driver::RunState), as handed over by
+// UseClosingState; a fresh run assigns a fresh one.
 struct ClosingState {
   std::vector<std::string> Lines;
 };
 ClosingState& Closing();
+void UseClosingState(ClosingState& state);
 
 // Stops the run here with the exit code, as a normal end (no report line).
 [[noreturn]] void EndRun(int code);

@@ -91,6 +91,7 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // kRecordsBetweenLooks records: the pass alone at 500,000 users took 0.89
   // of the time of a division and a look at the keyboard per record, paired.
   std::uint32_t next_look = 1;
+  std::array<RankTable, kTableCount>& tables = Tables().RankTables;
   for (std::uint32_t index = 0; index < count; ++index) {
     // The record is read in place: its fields are read where the file's
     // bytes are, and only the last record becomes CurrentUser.
@@ -127,7 +128,6 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
                   kTableLetters[3] == 'D' && kTableLetters[4] == 'U' && kTableLetters[5] == 'K' &&
                   kTableLetters[6] == 'J' && kTableLetters[7] == 'A' && kTableLetters[8] == 'B');
     const std::uint32_t number = index + 1;
-    std::array<RankTable, kTableCount>& tables = Tables().RankTables;
     InsertRanked(tables[0], counters.p, number);
     InsertRanked(tables[1], counters.c, number);
     InsertRankedRatio(tables[2], counters.p, counters.c, number);

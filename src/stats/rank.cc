@@ -10,11 +10,13 @@ namespace stats {
 
 namespace {
 
-TableState tables;
+TableState* tables = nullptr;
 
 }  // namespace
 
-TableState& Tables() { return tables; }
+TableState& Tables() { return *tables; }
+
+void UseTableState(TableState& state) { tables = &state; }
 
 RankTable* TableForLetter(std::uint8_t letter) {
   for (int i = 0; i < kTableCount; ++i) {

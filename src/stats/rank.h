@@ -38,8 +38,10 @@ struct TableState {
   // Quotients times 100 for the user of the last ComputeRatios.
   std::int32_t RatioT = 0, RatioR = 0, RatioA = 0, RatioB = 0;
 };
-// The run's; a fresh run assigns it a fresh TableState.
+// The run's part (driver::RunState), as handed over by UseTableState; a fresh
+// run assigns it a fresh TableState.
 TableState& Tables();
+void UseTableState(TableState& state);
 
 // The table named by an upper-case table letter, or nullptr.
 RankTable* TableForLetter(std::uint8_t letter);

@@ -41,10 +41,7 @@ class AcsFixture : public ::testing::Test {
  protected:
   AcsFixture() { FreshState(); }
   ~AcsFixture() override { FreshState(); }
-  static void FreshState() {
-    testsupport::FreshBoardState();
-    Conditions() = ConditionState{};
-  }
+  static void FreshState() { testsupport::FreshConditionState(); }
 
   // The current user and the system record, made by the board writer from
   // the fields set so far (support/test_board.h).

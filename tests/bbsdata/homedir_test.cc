@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fakes/fake_host.h"
+#include "support/run_state.h"
 
 namespace bbsdata {
 namespace {
@@ -15,6 +16,7 @@ class HomeDirTest : public ::testing::Test {
     host.environment.variables["TNBUL_DRIVE_C"] = "/srv/c";
     host.environment.variables["TNBUL_DRIVE_D"] = "/srv/d";
     host.environment.program_path = "/srv/c/bbs/util/tnbul";
+    testsupport::FreshBoardState();
     Board().HomeDir = "stale";
   }
 

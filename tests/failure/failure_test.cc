@@ -10,6 +10,7 @@
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
 #include "fakes/fake_host.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 
 namespace failure {
@@ -17,7 +18,10 @@ namespace {
 
 class FailureTest : public ::testing::Test {
  protected:
-  void SetUp() override { console::StartConsole(); }
+  void SetUp() override {
+    testsupport::FreshClosingState();
+    console::StartConsole();
+  }
 
   // Runs an ending and gives its exit code.
   template <typename Ending>

@@ -14,6 +14,7 @@
 #include "bbsdata/layout.h"
 #include "bbsdata/userfile.h"
 #include "support/case_name.h"
+#include "support/run_state.h"
 
 namespace stats {
 namespace {
@@ -34,6 +35,7 @@ std::pair<std::uint32_t, std::int32_t> Slot51(const RankTable& table) {
 }
 
 TEST(ClearRankTablesTest, EmptiesEverySlotOfEveryTable) {
+  testsupport::FreshRunState();
   for (RankTable& table : Tables().RankTables) {
     for (RankEntry& entry : table.slots) entry = RankEntry{77, -3};
   }
@@ -47,6 +49,7 @@ TEST(ClearRankTablesTest, EmptiesEverySlotOfEveryTable) {
 }
 
 TEST(TableForLetterTest, NamesTheNineTablesInOrderAndNothingElse) {
+  testsupport::FreshRunState();
   for (int i = 0; i < kTableCount; ++i) {
     EXPECT_EQ(TableForLetter(static_cast<std::uint8_t>(kTableLetters[i])), &Tables().RankTables[i])
         << kTableLetters[i];
@@ -169,7 +172,10 @@ struct RatioCase {
 // Failures name the case, not its bytes.
 void PrintTo(const RatioCase& c, std::ostream* out) { *out << c.what; }
 
-class ComputeRatiosTest : public ::testing::TestWithParam<RatioCase> {};
+class ComputeRatiosTest : public ::testing::TestWithParam<RatioCase> {
+ protected:
+  ComputeRatiosTest() { testsupport::FreshRunState(); }
+};
 
 TEST_P(ComputeRatiosTest, ComputesAllFourRatios) {
   const RatioCase& c = GetParam();

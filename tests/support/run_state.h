@@ -1,6 +1,6 @@
-// A fresh run state for tests below the driver, which resets its own
-// (driver::ResetRun) the same way: the board files', the conditions', the
-// statistics' and the closing lines' parts.
+// A fresh run state for tests below the driver: the rooms' parts that
+// driver::RunState holds and hands out, held and handed out the same way.
+// Each function hands out only the parts of the rooms its tests link.
 #pragma once
 
 #include "acs/condition_state.h"
@@ -11,17 +11,43 @@
 
 namespace testsupport {
 
-// The board files' part alone, for the rooms below the conditions.
+struct RoomStates {
+  bbsdata::BoardState board;
+  acs::ConditionState conditions;
+  stats::TableState tables;
+  failure::ClosingState closing;
+};
+
+inline RoomStates& TestRoomStates() {
+  static RoomStates states;
+  return states;
+}
+
+// The closing lines' part, for the failure room's tests.
+inline void FreshClosingState() {
+  failure::UseClosingState(TestRoomStates().closing);
+  TestRoomStates().closing = failure::ClosingState{};
+}
+
+// That and the board files' part, for the rooms below the conditions.
 inline void FreshBoardState() {
+  FreshClosingState();
+  bbsdata::UseBoardState(TestRoomStates().board);
   bbsdata::AbandonUserPass();
-  bbsdata::Board() = bbsdata::BoardState{};
+  TestRoomStates().board = bbsdata::BoardState{};
+}
+
+// Those and the conditions' part, for the conditions' tests.
+inline void FreshConditionState() {
+  FreshBoardState();
+  acs::UseConditionState(TestRoomStates().conditions);
+  TestRoomStates().conditions = acs::ConditionState{};
 }
 
 inline void FreshRunState() {
-  FreshBoardState();
-  acs::Conditions() = acs::ConditionState{};
-  stats::Tables() = stats::TableState{};
-  failure::Closing() = failure::ClosingState{};
+  FreshConditionState();
+  stats::UseTableState(TestRoomStates().tables);
+  TestRoomStates().tables = stats::TableState{};
 }
 
 }  // namespace testsupport
