@@ -25,7 +25,8 @@
 # typical run on the largest board is timed inside tmux (an 80x25
 # terminal), interleaved with the same run off the terminal.
 #
-# Prints, per size: median wall time, its ratio to the yardstick's median,
+# Prints, per size: median wall time, its ratio to the yardstick (the
+# median of each round's ratio to the yardstick's run of the same round),
 # the time per 1,000 users, and the largest peak resident memory seen (both
 # from tnbul-timed, bench/timed.cc, around the command alone), plus a digest
 # of everything the runs wrote (bulletins and screen transcript), so two
@@ -112,7 +113,12 @@ read_back() {
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 maximum() { sort -n | tail -n 1; }
 ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+# The median of the rounds' ratios, line by line of two files of times: a
+# drift of the machine's speed between rounds then moves both alike.
+paired_ratio() {
+  paste -d' ' <(cut -d' ' -f1 "$1") <(cut -d' ' -f1 "$2") |
+    awk '{printf "%.6f\n", $1 / $2}' | median | awk '{printf "%.2f", $1}'
+}
 mib() { awk -v kb="$1" 'BEGIN {printf "%.2f", kb / 1024}'; }
 
 per_1k() { awk -v us="$1" -v n="$2" 'BEGIN {printf "%.3f", us / n}'; }
@@ -141,7 +147,6 @@ for size in $sizes; do
     timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT >>"$work/floor.txt"
     timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT nosync >>"$work/nosync.txt"
   done
-  cat_us=$(cut -d' ' -f1 "$work/cat.txt" | median)
   for run in "${runs_named[@]}"; do
     us=$(cut -d' ' -f1 "$work/$run.txt" | median)
     kb=$(cut -d' ' -f2 "$work/$run.txt" | maximum)
@@ -155,7 +160,8 @@ for size in $sizes; do
       nosync) name="floor, no sync" digest=- ;;
     esac
     printf '%-8s %-14s %10s %7s %9s %9s  %s\n' "$size" "$name" "$(ms "$us")" \
-      "$(ratio "$us" "$cat_us")" "$(per_1k "$us" "$size")" "$(mib "$kb")" "$digest"
+      "$(paired_ratio "$work/$run.txt" "$work/cat.txt")" "$(per_1k "$us" "$size")" "$(mib "$kb")" \
+      "$digest"
   done
   # The largest boards take room; keep only the one the later parts use.
   [ "$size" -le 65535 ] || [ -n "${BENCH_WORK:-}" ] || rm -f "$dir/DATA/USERS.DAT"
@@ -178,8 +184,9 @@ if [ "$cold" = 1 ] && [ -e "$work/board65535/DATA/USERS.DAT" ]; then
   cold_floor_us=$(cut -d' ' -f1 "$work/cold-floor.txt" | median)
   echo
   printf 'cold cache (65535 users, USERS.DAT evicted before each run): cat %s ms, typical %s ms (%s), floor %s ms (%s)\n' \
-    "$(ms "$cold_cat_us")" "$(ms "$cold_us")" "$(ratio "$cold_us" "$cold_cat_us")" \
-    "$(ms "$cold_floor_us")" "$(ratio "$cold_floor_us" "$cold_cat_us")"
+    "$(ms "$cold_cat_us")" "$(ms "$cold_us")" \
+    "$(paired_ratio "$work/cold-typical.txt" "$work/cold-cat.txt")" \
+    "$(ms "$cold_floor_us")" "$(paired_ratio "$work/cold-floor.txt" "$work/cold-cat.txt")"
 fi
 
 # --- The console on a terminal: tmux, 80x25, against the same run off it ---
@@ -225,7 +232,8 @@ EOF
   fi
   terminal_us=$(median <"$work/terminal.txt")
   plain_us=$(median <"$work/plain.txt")
+  terminal_ratio=$(paired_ratio "$work/terminal.txt" "$work/plain.txt")
   echo
   printf 'terminal (tmux 80x25, %s users, typical): median %s ms, off the terminal %s ms, ratio %s\n' \
-    "$size" "$(ms "$terminal_us")" "$(ms "$plain_us")" "$(ratio "$terminal_us" "$plain_us")"
+    "$size" "$(ms "$terminal_us")" "$(ms "$plain_us")" "$terminal_ratio"
 fi
