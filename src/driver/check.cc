@@ -140,7 +140,11 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
   report->Add(
       {Piped("    |03" + std::to_string(counts.excluded) + " left out by the excluded status, " +
              std::to_string(not_met) + " not meeting the condition")});
-  if (counts.ranked == 0) {
+  if (StrictKeepsLastBulletins(counts)) {
+    report->Problem({Piped("the condition ranks nobody, so with --strict a run replaces no "
+                           "bulletin and ends with 10")},
+                    2);
+  } else if (counts.ranked == 0) {
     report->Warning({Piped("the condition ranks nobody: every place shows <none>")}, 2);
   }
   for (int t = 0; t < stats::kTableCount; ++t) {
@@ -174,7 +178,8 @@ struct Simulation {
   std::vector<Created> created;
   std::map<std::string, int> bulletins_seen;
   int named = 0;
-  std::string stop;  // where and why a run stops, in words; empty while it goes on
+  std::string stop;                   // where and why a run stops, in words; empty while it goes on
+  bool keeps_last_bulletins = false;  // StrictKeepsLastBulletins
 };
 
 // The line of the last earlier pair whose bulletin the template names, as
@@ -486,6 +491,8 @@ void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_
   const int named = run == nullptr ? 0 : run->named;
   if (run == nullptr) {
     verdict = "|12a run stops before it writes any bulletin";
+  } else if (run->keeps_last_bulletins) {
+    verdict = "|12a run writes no bulletin: it ranks nobody, and --strict keeps the last ones";
   } else if (report->problems() == 0) {
     verdict = named == 1 ? std::string("|10a run writes the 1 bulletin named")
                          : "|10a run writes all " + std::to_string(named) + " bulletins named";
@@ -571,7 +578,13 @@ void CheckRun(int argc, const char* const* argv) {
     ReportRanking(counts, &report);
     at.step = "looking up the files of the run";
     encoding.Look(TheRun().InclusionAcs, true);
-    ReportPairs(&run, &encoding, &report);
+    run.keeps_last_bulletins = StrictKeepsLastBulletins(counts);
+    if (run.keeps_last_bulletins) {
+      report.Heading("Bulletins |08(RunConfig line 3 on)");
+      report.Add({Piped("  |03a run reads no pair line: it keeps every bulletin as it is")});
+    } else {
+      ReportPairs(&run, &encoding, &report);
+    }
   } catch (const failure::RunStop& stop) {
     // A keyboard break, or the end of the check itself, goes on up.
     if (!stop.failed) throw;

@@ -84,7 +84,7 @@ int Run(int argc, const char* const* argv) {
     failure::AddClosingLine("No user met the inclusion condition (line 1 of " +
                             TheRun().ConfigName.str() + ").");
   }
-  if (TheRun().Strict && !anyone_ranked) {
+  if (StrictKeepsLastBulletins(counts)) {
     // An empty or damaged USERS.DAT, or a condition nobody meets: the
     // bulletins of the last good run stay.
     StrictProblem("no user met the inclusion condition, so no bulletin was replaced",

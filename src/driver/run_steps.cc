@@ -22,6 +22,10 @@ RunState run_state;
 
 RunState& TheRun() { return run_state; }
 
+bool StrictKeepsLastBulletins(const stats::PassCounts& counts) {
+  return TheRun().Strict && counts.ranked == 0;
+}
+
 void HandOutRunState() {
   bbsdata::UseBoardState(run_state.Board);
   acs::UseConditionState(run_state.Conditions);

@@ -12,6 +12,7 @@
 #include "bbsdata/homedir.h"
 #include "failure/failure.h"
 #include "platform/process.h"
+#include "stats/build.h"
 #include "stats/rank.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
@@ -51,6 +52,11 @@ RunState& TheRun();
 // Gives each room below its part of TheRun(): once, before anything of the
 // first run; the parts stay where they are when a fresh state is assigned.
 void HandOutRunState();
+
+// --strict's rule for a pass that ranked nobody (an empty or damaged
+// USERS.DAT, a condition nobody meets): the run reads no pair line, replaces
+// no bulletin and no JSON file, and ends with kStrictExitCode.
+bool StrictKeepsLastBulletins(const stats::PassCounts& counts);
 
 void CheckCommandLine(int argc, const char* const* argv);
 // Also opens OLDFILE for --since, after USERS.DAT.

@@ -24,7 +24,8 @@ struct GeneratedBoard {
   std::string run_config;
   bool short_conference_file = false;
   bool no_conference_file = false;
-  int named = 0;  // pair lines that name a template and a bulletin
+  bool strict = false;  // both with --strict
+  int named = 0;        // pair lines that name a template and a bulletin
 };
 
 const char* const kConditions[] = {"s10", "s20&ca", "B5|CA", "C",  "C1",      "s30!fl",
@@ -52,6 +53,7 @@ GeneratedBoard Generate(std::mt19937& random) {
   const int conference = pick(4);
   setup.short_conference_file = conference == 0;
   setup.no_conference_file = conference == 1;
+  setup.strict = pick(3) == 0;
   setup.run_config = std::string(kConditions[pick(std::size(kConditions))]) + "\r\nBOARD\r\n";
   std::vector<std::string> written;
   const int pairs = 1 + pick(4);
@@ -115,16 +117,19 @@ long NumberAfter(const std::string& text, const std::string& before) {
 TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
   std::mt19937 random(2112);
   // What the boards led to, so that the generator is seen to reach each.
-  int clean_runs = 0, stops_at_a_pair = 0, stops_before_the_pairs = 0, earlier_templates = 0;
+  int clean_runs = 0, stops_at_a_pair = 0, stops_before_the_pairs = 0, earlier_templates = 0,
+      strict_kept_all = 0;
   for (int board = 0; board < 40; ++board) {
     const GeneratedBoard setup = Generate(random);
     SCOPED_TRACE("board " + std::to_string(board) + ":\n" + setup.description + setup.run_config +
                  (setup.short_conference_file ? "(short CONFRENC.DAT)\n" : "") +
-                 (setup.no_conference_file ? "(no CONFRENC.DAT)\n" : ""));
+                 (setup.no_conference_file ? "(no CONFRENC.DAT)\n" : "") +
+                 (setup.strict ? "(--strict)\n" : ""));
     Workspace checked(BoardOf(setup.description));
     Prepare(setup, checked);
     checked.TakeSnapshot();
-    const faults::RunResult check = checked.Run({"--check", "RUN.CFG"});
+    const faults::RunResult check = setup.strict ? checked.Run({"--check", "--strict", "RUN.CFG"})
+                                                 : checked.Run({"--check", "RUN.CFG"});
     // The check writes nothing.
     checked.ExpectNothingLost();
     for (const char* name :
@@ -134,7 +139,9 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
 
     Workspace ran(BoardOf(setup.description));
     Prepare(setup, ran);
-    const faults::RunResult run = ran.Run({"--json", "TABLES.JSON", "RUN.CFG"});
+    const faults::RunResult run = setup.strict
+                                      ? ran.Run({"--strict", "--json", "TABLES.JSON", "RUN.CFG"})
+                                      : ran.Run({"--json", "TABLES.JSON", "RUN.CFG"});
     const int created = Count(run.out, "Created: ") - Count(run.out, "Created: TABLES.JSON");
     const std::string both = check.out + "\n--- the run:\n" + run.out;
 
@@ -146,6 +153,7 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
     stops_at_a_pair += check.out.find("a run stops at line ") != std::string::npos;
     stops_before_the_pairs += check.out.find("Result: a run stops before") != std::string::npos;
     earlier_templates += check.out.find(", written earlier in the run") != std::string::npos;
+    strict_kept_all += run.out.find("so no bulletin was replaced") != std::string::npos;
     EXPECT_EQ(check.exit_code, clean ? 0 : kCheckFoundProblems) << both;
     // As many as the run wrote (the check counts none when a run stops
     // before the pairs).
@@ -168,6 +176,7 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
   EXPECT_GT(stops_at_a_pair, 0);
   EXPECT_GT(stops_before_the_pairs, 0);
   EXPECT_GT(earlier_templates, 0);
+  EXPECT_GT(strict_kept_all, 0);
 }
 
 }  // namespace
