@@ -17,6 +17,7 @@
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
 #include "platform/host.h"
+#include "support/letter_flags.h"
 #include "text/text.h"
 
 namespace fuzz {
@@ -140,7 +141,7 @@ class ReferenceAcs {
         if (!has_char) return false;
         return (ch == 'A' && Bit(15)) || (ch == 'V' && Bit(12)) || (ch == 'N' && Bit(10));
       case 'F':
-        return has_char && ch >= 64 && ch <= 95 && bbsdata::LetterFlag(u, ch);
+        return has_char && testsupport::LetterFlag(u, ch);
       case 'G':
         return has_char && bbsdata::Sex(u) == (ch == 'F' ? 'F' : 'M');
       case 'K':

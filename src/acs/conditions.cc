@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "acs/calendar.h"
+#include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
 #include "bbsdata/sysfile.h"
 #include "bbsdata/userfile.h"
@@ -92,12 +93,11 @@ Test CompileFlag(char letter, const ShortString& condition) {
 
 Test CompileF(const ShortString& condition) {
   std::uint8_t c = 0;
-  if (!ArgumentCharacter(condition, &c) || c < 64 || c > 95) return Constant(false);
-  // A set of characters whose lowest possible element is "@" (64): its first
-  // byte holds codes 64-71.
+  if (!ArgumentCharacter(condition, &c) || !bbsdata::InLetterFlagsRange(c)) return Constant(false);
+  const bbsdata::RecordBit bit = bbsdata::LetterFlagBit(c);
   Test test{TestKind::kBit};
-  test.offset = static_cast<std::uint16_t>(bbsdata::user_offset::kLetterFlags + c / 8 - 8);
-  test.mask = static_cast<std::uint8_t>(1u << (c % 8));
+  test.offset = static_cast<std::uint16_t>(bit.offset);
+  test.mask = bit.mask;
   return test;
 }
 

@@ -66,12 +66,20 @@ inline bool FlagSetBit(UserView u, int element) {
   return (u[user_offset::kFlagSet + element / 8] >> (element % 8)) & 1;
 }
 inline std::uint8_t StatusByte(UserView u) { return u[user_offset::kStatusByte]; }
-// Character codes 64-95 ("@" to "_") are in the set's range; others are absent.
-inline bool LetterFlag(UserView u, std::uint8_t character) {
-  // A set of characters whose lowest possible element is "@" (64): its first
-  // byte holds codes 64-71.
-  if (character < 64 || character > 95) return false;
-  return (u[user_offset::kLetterFlags + character / 8 - 8] >> (character % 8)) & 1;
+// LetterFlags holds character codes 64-95 ("@" to "_"); others are never in it.
+constexpr bool InLetterFlagsRange(std::uint8_t character) {
+  return character >= 64 && character <= 95;
+}
+// One bit of a record: the byte at offset, masked.
+struct RecordBit {
+  std::size_t offset;
+  std::uint8_t mask;
+};
+// Where LetterFlags keeps a character of its range. A set whose lowest
+// possible element is "@" (64): its first byte holds codes 64-71.
+constexpr RecordBit LetterFlagBit(std::uint8_t character) {
+  return {user_offset::kLetterFlags + character / 8 - 8,
+          static_cast<std::uint8_t>(1u << (character % 8))};
 }
 // Element i, 1-25; any other i reads as 0.
 inline std::uint8_t ListVV(UserView u, int i) {

@@ -8,6 +8,7 @@
 
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
+#include "support/letter_flags.h"
 
 namespace bbsdata {
 namespace {
@@ -141,20 +142,20 @@ TEST(UserRecordTest, LetterFlagsBitPositions) {
     SCOPED_TRACE(std::string(1, c.letter));
     UserRecordBytes u{};
     u[c.byte] = static_cast<std::uint8_t>(1u << c.bit);
-    for (char l = 'A'; l <= 'Z'; ++l) EXPECT_EQ(LetterFlag(u, l), l == c.letter) << l;
+    for (char l = 'A'; l <= 'Z'; ++l) EXPECT_EQ(testsupport::LetterFlag(u, l), l == c.letter) << l;
   }
 }
 
 TEST(UserRecordTest, LetterFlagsByteOfTwoIsAOnlyAndOneIsNoLetter) {
   UserRecordBytes u{};
   u[375] = 2;
-  EXPECT_TRUE(LetterFlag(u, 'A'));
-  for (char l = 'B'; l <= 'Z'; ++l) EXPECT_FALSE(LetterFlag(u, l)) << l;
+  EXPECT_TRUE(testsupport::LetterFlag(u, 'A'));
+  for (char l = 'B'; l <= 'Z'; ++l) EXPECT_FALSE(testsupport::LetterFlag(u, l)) << l;
   u[375] = 1;
-  for (char l = 'A'; l <= 'Z'; ++l) EXPECT_FALSE(LetterFlag(u, l)) << l;
+  for (char l = 'A'; l <= 'Z'; ++l) EXPECT_FALSE(testsupport::LetterFlag(u, l)) << l;
   u.fill(0xFF);
-  EXPECT_FALSE(LetterFlag(u, 'a'));  // outside the set's range
-  EXPECT_FALSE(LetterFlag(u, 0));
+  EXPECT_FALSE(testsupport::LetterFlag(u, 'a'));  // outside the set's range
+  EXPECT_FALSE(testsupport::LetterFlag(u, 0));
 }
 
 TEST(UserRecordTest, ListVVElementsOneToTwentyFive) {

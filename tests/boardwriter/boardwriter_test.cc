@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bbsdata/fields.h"
+#include "support/letter_flags.h"
 #include "support/temp_workspace.h"
 
 namespace boardwriter {
@@ -92,7 +93,7 @@ Name = "Second \"Q\" \x41#"
   }
   EXPECT_EQ(bbsdata::StatusByte(u), 0x82);
   for (char l = 'A'; l <= 'Z'; ++l) {
-    EXPECT_EQ(bbsdata::LetterFlag(u, l), l == 'A' || l == 'G' || l == 'H' || l == 'Z') << l;
+    EXPECT_EQ(testsupport::LetterFlag(u, l), l == 'A' || l == 'G' || l == 'H' || l == 'Z') << l;
   }
   EXPECT_EQ(bbsdata::ListVV(u, 1), 1);
   EXPECT_EQ(bbsdata::ListVV(u, 2), 0);
@@ -134,7 +135,7 @@ ListVV = 7
 )");
   bbsdata::UserRecordBytes u = UserRecordOf(board, 0);
   for (int e = 0; e < 24; ++e) EXPECT_EQ(bbsdata::FlagSetBit(u, e), e == 20) << e;
-  for (char l = 'A'; l <= 'Z'; ++l) EXPECT_EQ(bbsdata::LetterFlag(u, l), l == 'B' || l == 'Q');
+  for (char l = 'A'; l <= 'Z'; ++l) EXPECT_EQ(testsupport::LetterFlag(u, l), l == 'B' || l == 'Q');
   EXPECT_EQ(bbsdata::ListVV(u, 1), 7);
   EXPECT_EQ(bbsdata::ListVV(u, 2), 0);
 }
@@ -177,7 +178,7 @@ Raw[1699] = 01 02    # past the end: the file grows
   ASSERT_EQ(board.users.bytes.size(), 3234u);  // two records and 100 bytes
   EXPECT_EQ(UserCount(board), 2u);
   bbsdata::UserRecordBytes u = UserRecordOf(board, 0);
-  EXPECT_TRUE(bbsdata::LetterFlag(u, 'A'));
+  EXPECT_TRUE(testsupport::LetterFlag(u, 'A'));
   EXPECT_EQ(u[0], 0xFF);
   EXPECT_EQ(bbsdata::Name(u).size(), 255u);
   EXPECT_EQ(u[1566], 0x7F);

@@ -302,7 +302,7 @@ void SetFlag(bd::UserRecordBytes* u, int element, bool on) {
 bool ParseLetter(char c, std::uint8_t* code, std::string* why) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   auto u = static_cast<std::uint8_t>(c);
-  if (u < 64 || u > 95) {
+  if (!bd::InLetterFlagsRange(u)) {
     *why = std::string("'") + c + "' is not in LetterFlags (letters A to Z)";
     return false;
   }
@@ -311,9 +311,10 @@ bool ParseLetter(char c, std::uint8_t* code, std::string* why) {
 }
 
 void SetLetter(bd::UserRecordBytes* u, std::uint8_t code, bool on) {
-  std::uint8_t& byte = (*u)[uo::kLetterFlags + code / 8 - 8];
-  std::uint8_t bit = static_cast<std::uint8_t>(1u << (code % 8));
-  byte = on ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+  const bd::RecordBit bit = bd::LetterFlagBit(code);
+  std::uint8_t& byte = (*u)[bit.offset];
+  byte =
+      on ? static_cast<std::uint8_t>(byte | bit.mask) : static_cast<std::uint8_t>(byte & ~bit.mask);
 }
 
 // ---------------------------------------------------------------- parser --
