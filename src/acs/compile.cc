@@ -13,8 +13,6 @@ namespace {
 
 using text::ShortString;
 
-bool IsOperator(std::uint8_t c) { return c == '&' || c == '|' || c == '!'; }
-
 // Letters whose argument is exactly the one character after them.
 bool TakesOneCharacter(std::uint8_t letter) {
   return std::string_view("CEFGJMORVZ").find(static_cast<char>(letter)) != std::string_view::npos;

@@ -45,6 +45,9 @@ struct CompiledAcs {
   std::array<CompiledToken, kMaxTokens> tokens;
 };
 
+// The characters that join conditions: and, or, and not.
+constexpr bool IsOperator(std::uint8_t c) { return c == '&' || c == '|' || c == '!'; }
+
 // The text a condition is compiled from: upper case, no spaces.
 text::ShortString NormaliseAcs(const text::ShortString& s);
 // Compiles an AcsString as AcsOk takes it.

@@ -1,7 +1,6 @@
 #include "driver/check.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -58,22 +57,13 @@ std::string LineEndsInWords(const text::LineEndCounts& ends) {
 std::string WhereOnHost(std::string_view dos_name) {
   const platform::NameReach reach = platform::ReachOf(dos_name);
   if (reach.whole) return reach.host_path;
-  if (reach.unmapped_drive != 0) {
-    return std::string("drive ") + reach.unmapped_drive + ": is not mapped; set " +
-           platform::DriveVariable(reach.unmapped_drive);
-  }
+  if (reach.unmapped_drive != 0) return failure::UnmappedDriveText(reach.unmapped_drive);
   return "not there: no " + reach.missing;
 }
 
-// "Runtime error 005", as a run ends with it.
-std::string RuntimeError(std::uint8_t number) {
-  char code[8];
-  std::snprintf(code, sizeof code, "%03u", number);
-  return std::string("Runtime error ") + code;
-}
-
 std::string RunStops(std::uint8_t number) {
-  return failure::FailureInWords(number) + ": a run stops here with " + RuntimeError(number);
+  return failure::FailureInWords(number) + ": a run stops here with " +
+         failure::RuntimeErrorText(number);
 }
 
 void ReportDrives(Report* report) {
@@ -275,7 +265,7 @@ void RunStopsWhere(const std::string& where, std::uint8_t failure, ReportLine wh
   what.push_back(Piped("; " + RunStops(failure)));
   report->Problem(std::move(what), 4);
   if (!run->stop.empty()) return;
-  run->stop = "a run stops " + where + ", with " + RuntimeError(failure);
+  run->stop = "a run stops " + where + ", with " + failure::RuntimeErrorText(failure);
 }
 
 void RunStopsAt(int line_number, const std::string& step, std::uint8_t failure, ReportLine what,
@@ -543,7 +533,8 @@ struct Interruption {
   report.Problem({Piped(std::string("a run stops ") + interruption.step + ": " + RunStops(number))},
                  2);
   ShowVerdict(nullptr, &report,
-              std::string("a run stops ") + interruption.step + ", with " + RuntimeError(number));
+              std::string("a run stops ") + interruption.step + ", with " +
+                  failure::RuntimeErrorText(number));
   EndCheck(kCheckFoundProblems);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acs/acs.h"
+#include "acs/compile.h"
 #include "bbsdata/layout.h"
 #include "text/text.h"
 
@@ -18,8 +19,6 @@ using acs::TestKind;
 constexpr char kNoTest[] = "no such test, counts as true";
 constexpr char kOperatorInPlace[] =
     "an operator in a condition's place is a condition with no test, true";
-
-bool IsOperator(char c) { return c == '&' || c == '|' || c == '!'; }
 
 // The number as written after the letter, or nullopt when it does not read
 // (no digits, or more than 2147483647): the compiled test has only the
@@ -158,7 +157,7 @@ Level LevelOf(const acs::CompiledToken* tokens, std::size_t count, text::ShortSt
 }
 
 bool IsOperatorInPlace(const text::ShortString& token) {
-  return token.size() >= 2 && IsOperator(static_cast<char>(token[1]));
+  return token.size() >= 2 && acs::IsOperator(token[1]);
 }
 
 // The level in words, as the evaluation combines it: "S20 and true and FL".
@@ -315,7 +314,7 @@ ConditionMeaning MeaningOf(std::string_view condition, const acs::Test& test,
     case TestKind::kTrue:
       break;
   }
-  if (IsOperator(letter)) return {kNoTest, kOperatorInPlace};
+  if (acs::IsOperator(static_cast<std::uint8_t>(letter))) return {kNoTest, kOperatorInPlace};
   if (letter == '(') {
     return {kNoTest, "groups do not nest: the rest of the group is this one condition"};
   }

@@ -60,11 +60,8 @@ std::string WhyNotThere(const text::ShortString& name) {
 // Below a "Couldn't find" message: which variable to set when the name's
 // drive letter has no mapping; else nothing.
 text::ShortString DriveHint(const text::ShortString& name) {
-  const platform::NameReach reach = platform::ReachOf(name.view());
-  if (reach.unmapped_drive == 0) return "";
-  return text::ShortString("\r\n|03            drive ") + std::string(1, reach.unmapped_drive) +
-         ": is not mapped; set " + platform::DriveVariable(reach.unmapped_drive) +
-         " to its host directory";
+  if (platform::ReachOf(name.view()).unmapped_drive == 0) return "";
+  return text::ShortString("\r\n|03            ") + failure::HostPlaceText(name.view());
 }
 
 }  // namespace

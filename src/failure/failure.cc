@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/help_screen.h"
 #include "console/pipe_writer.h"
+#include "failure/failure_words.h"
 #include "platform/host.h"
 
 namespace failure {
@@ -66,11 +67,8 @@ void CloseOutput() {
 int EndOfRun(const RunStop& stop) {
   CloseOutput();
   if (!stop.failed) return stop.code;
-  std::string line = "Runtime error ";
-  line.push_back(static_cast<char>('0' + stop.code / 100));
-  line.push_back(static_cast<char>('0' + stop.code / 10 % 10));
-  line.push_back(static_cast<char>('0' + stop.code % 10));
-  line += " at ";
+  // A failure's code is its failure number, 1-255.
+  std::string line = RuntimeErrorText(static_cast<std::uint8_t>(stop.code)) + " at ";
   AppendHex4(static_cast<std::uint16_t>(stop.site.subsystem), &line);
   line.push_back(':');
   AppendHex4(stop.site.call, &line);

@@ -75,6 +75,9 @@ inline void CheckFailure(std::uint8_t number, Site site) {
 std::string FileFailureText(std::uint8_t number, std::string_view dos_name);
 // The part in brackets: where the name leads on the host.
 std::string HostPlaceText(std::string_view dos_name);
+// "drive C: is not mapped; set TNBUL_DRIVE_C": the words for a name whose
+// drive letter has no mapping on the host.
+std::string UnmappedDriveText(char drive);
 // The line after the transcript: FileFailureText, then "; the name comes
 // from " and the origin.
 std::string FileFailureLine(std::uint8_t number, std::string_view dos_name,

@@ -35,4 +35,12 @@ std::string FailureInWords(std::uint8_t number) {
   return "Error " + std::to_string(number);
 }
 
+std::string RuntimeErrorText(std::uint8_t number) {
+  std::string text = "Runtime error ";
+  text.push_back(static_cast<char>('0' + number / 100));
+  text.push_back(static_cast<char>('0' + number / 10 % 10));
+  text.push_back(static_cast<char>('0' + number % 10));
+  return text;
+}
+
 }  // namespace failure

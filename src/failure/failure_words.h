@@ -10,4 +10,7 @@ namespace failure {
 // unlisted device error, "Error 42" for an unlisted number.
 std::string FailureInWords(std::uint8_t number);
 
+// "Runtime error 005": how the report line of a run that failed begins.
+std::string RuntimeErrorText(std::uint8_t number);
+
 }  // namespace failure

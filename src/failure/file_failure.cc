@@ -10,12 +10,15 @@
 
 namespace failure {
 
+std::string UnmappedDriveText(char drive) {
+  return std::string("drive ") + drive + ": is not mapped; set " + platform::DriveVariable(drive);
+}
+
 std::string HostPlaceText(std::string_view dos_name) {
   const platform::NameReach reach = platform::ReachOf(dos_name);
   std::string where;
   if (reach.unmapped_drive != 0) {
-    where = std::string("drive ") + reach.unmapped_drive + ": is not mapped; set " +
-            platform::DriveVariable(reach.unmapped_drive) + " to its host directory";
+    where = UnmappedDriveText(reach.unmapped_drive) + " to its host directory";
   } else if (reach.whole) {
     where = reach.host_path;
   } else {

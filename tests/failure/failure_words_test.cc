@@ -29,5 +29,11 @@ TEST(FailureWordsTest, EveryNumberARunReports) {
   }
 }
 
+TEST(FailureWordsTest, RuntimeErrorHasThreeDigits) {
+  EXPECT_EQ(RuntimeErrorText(2), "Runtime error 002");
+  EXPECT_EQ(RuntimeErrorText(42), "Runtime error 042");
+  EXPECT_EQ(RuntimeErrorText(255), "Runtime error 255");
+}
+
 }  // namespace
 }  // namespace failure
