@@ -153,21 +153,24 @@ void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files
   failure::CheckFailure(files->Refresh(), kLookUpRunFile);
 }
 
+bool ReadRunConfigLine(text::DosTextReader& run_config, text::ShortString* line) {
+  bool at_end = false;
+  failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig, run_config.name(),
+                        failure::RunConfigOrigin());
+  if (at_end) return false;
+  failure::CheckFailure(run_config.ReadLine(line), kReadRunConfig, run_config.name(),
+                        failure::RunConfigOrigin());
+  return true;
+}
+
 GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
                                   const text::ShortString& config_name) {
   GenerateOutcome outcome;
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
-  const std::string run_config_origin = failure::RunConfigOrigin();
   int line_number = 2;  // the pair lines start on line 3
-  for (;;) {
-    bool at_end = false;
-    failure::CheckFailure(run_config.AtEnd(&at_end), kReadRunConfig, run_config.name(),
-                          run_config_origin);
-    if (at_end) break;
-    text::ShortString line;
-    failure::CheckFailure(run_config.ReadLine(&line), kReadRunConfig, run_config.name(),
-                          run_config_origin);
+  text::ShortString line;
+  while (ReadRunConfigLine(run_config, &line)) {
     ++line_number;
     const PairLine pair = ReadPairLine(line);
     if (pair.kind == PairLine::Kind::kIgnored) continue;

@@ -24,6 +24,10 @@ struct PairLine {
 };
 PairLine ReadPairLine(const text::ShortString& line);
 
+// Reads the RunConfig's next line into *line, or stops the run on a failed
+// read; false at the end of the file.
+bool ReadRunConfigLine(text::DosTextReader& run_config, text::ShortString* line);
+
 // What a pass over the pair lines left undone: lines that were neither
 // blank, a comment nor a template and a bulletin separated by a blank, and
 // pairs whose template was not there.

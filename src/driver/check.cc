@@ -36,8 +36,6 @@
 namespace driver {
 namespace {
 
-constexpr failure::Site kReadPairLine{failure::Subsystem::kDriver, 20};
-
 std::string LineEndsInWords(const text::LineEndCounts& ends) {
   const int kinds = (ends.crlf > 0) + (ends.cr > 0) + (ends.lf > 0);
   if (kinds == 0) return "no line ends (one line)";
@@ -416,18 +414,31 @@ void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run
   run->created.push_back({plan.directory, plan.name, line_number});
 }
 
+// Where the check stands when a failure below it (a board file, the pass,
+// a lookup, a RunConfig line) stops the run there: the step under way,
+// what is known so far.
+struct Interruption {
+  const char* step = "";
+  bool from_line2 = false;
+  int run_config_line = 0;  // the RunConfig's line being read, 0 between reads
+  // Past TARNOVEL.DAT's step: its record was read.
+  bool record_read() const { return std::string_view(step) != kReadingSystemFile; }
+  std::string Step() const {
+    if (run_config_line == 0) return step;
+    // Not by its name, which the report would take for colour codes.
+    return "reading line " + std::to_string(run_config_line) + " of the RunConfig";
+  }
+};
+
 // Lines 3 and on, read and cut as GenerateBulletins reads them.
-void ReportPairs(Simulation* run, Encoding* encoding, Report* report) {
+void ReportPairs(Simulation* run, Encoding* encoding, Interruption* at, Report* report) {
   report->Heading("Bulletins |08(RunConfig line 3 on)");
   bulletin::ProtectRunFiles(TheRun().ConfigName, &run->run_files);
   for (int line_number = 3;; ++line_number) {
-    bool at_end = false;
-    failure::CheckFailure(TheRun().RunConfigReader->AtEnd(&at_end), kReadPairLine,
-                          TheRun().ConfigName.view(), failure::RunConfigOrigin());
-    if (at_end) break;
     text::ShortString line;
-    failure::CheckFailure(TheRun().RunConfigReader->ReadLine(&line), kReadPairLine,
-                          TheRun().ConfigName.view(), failure::RunConfigOrigin());
+    at->run_config_line = line_number;
+    if (!bulletin::ReadRunConfigLine(*TheRun().RunConfigReader, &line)) break;
+    at->run_config_line = 0;
     encoding->Look(line, false);
     const bulletin::PairLine pair = bulletin::ReadPairLine(line);
     if (pair.kind == bulletin::PairLine::Kind::kIgnored) continue;
@@ -514,15 +525,6 @@ void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_
   failure::EndRun(code);
 }
 
-// Where the check stands when a failure below it (a board file, the pass,
-// a lookup) stops the run there: the step under way, what is known so far.
-struct Interruption {
-  const char* step = "";
-  bool from_line2 = false;
-  // Past TARNOVEL.DAT's step: its record was read.
-  bool record_read() const { return std::string_view(step) != kReadingSystemFile; }
-};
-
 // The report of a check that a failure stopped: the sections known by
 // then, and where a run stops.
 [[noreturn]] void ReportInterruption(const Interruption& interruption, std::uint8_t number) {
@@ -530,11 +532,10 @@ struct Interruption {
   ReportRunConfig(&report);
   ReportCondition(TheRun().InclusionAcs, ConferencesOfPass(), &report);
   ReportBoardFiles(interruption.from_line2, true, interruption.record_read(), &report);
-  report.Problem({Piped(std::string("a run stops ") + interruption.step + ": " + RunStops(number))},
-                 2);
+  const std::string step = interruption.Step();
+  report.Problem({Piped("a run stops " + step + ": " + RunStops(number))}, 2);
   ShowVerdict(nullptr, &report,
-              std::string("a run stops ") + interruption.step + ", with " +
-                  failure::RuntimeErrorText(number));
+              "a run stops " + step + ", with " + failure::RuntimeErrorText(number));
   EndCheck(kCheckFoundProblems);
 }
 
@@ -574,7 +575,7 @@ void CheckRun(int argc, const char* const* argv) {
       report.Heading("Bulletins |08(RunConfig line 3 on)");
       report.Add({Piped("  |03a run reads no pair line: it keeps every bulletin as it is")});
     } else {
-      ReportPairs(&run, &encoding, &report);
+      ReportPairs(&run, &encoding, &at, &report);
     }
   } catch (const failure::RunStop& stop) {
     // A keyboard break, or the end of the check itself, goes on up.

@@ -455,4 +455,43 @@ TEST_F(RunTest, TheCheckSaysWhereTheNameOfAFailedFileCameFrom) {
       << out;
 }
 
+// A RunConfig that cannot be read past its first 64 KiB: the run stops at
+// line 5 after writing line 3's bulletin, and the check names the same
+// failure, at the same line.
+TEST_F(RunTest, TheCheckMeetsAFailedPairLineReadAsTheRunDoes) {
+  std::string run_config = "S20\r\n/srv/bbs\r\ntop.tpl top.txt\r\n;";
+  constexpr std::size_t kFirstRead = 64 * 1024;
+  run_config += std::string(kFirstRead - run_config.size() - 2, 'x') + "\r\n";
+  ASSERT_EQ(run_config.size(), kFirstRead);
+  run_config += "top.tpl second.txt\r\n";
+  const std::string failure =
+      "\nRead fault: RUN.CFG (run.cfg); the name comes from the command line (the RunConfig)\n";
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check ? "--check" : "the run");
+    fakes::FakeHost host;
+    driver::ResetRun();
+    AddBoardTo(&host, "/srv/bbs", kSmallBoard);
+    host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
+    host.files.AddFile("/home/sysop/run.cfg", run_config);
+    host.files.FailReadsFrom("/home/sysop/run.cfg", kFirstRead, EIO);
+    const std::string& out = host.process.stdout_bytes;
+    if (check) {
+      EXPECT_EQ(Run({"--check", "run.cfg"}), 10);
+      EXPECT_NE(out.find("a run stops reading line 5 of the RunConfig: Read fault: a run stops "
+                         "here with Runtime error 161"),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find("a run stops reading line 5 of the RunConfig, with Runtime error 161\n"),
+                std::string::npos)
+          << out;
+      EXPECT_FALSE(host.files.Exists("/home/sysop/TOP.TXT"));
+    } else {
+      EXPECT_EQ(Run({"run.cfg"}), 161);
+      EXPECT_NE(out.find(failure + "Runtime error 161 at 0005:0001.\n"), std::string::npos) << out;
+      EXPECT_TRUE(host.files.Exists("/home/sysop/TOP.TXT"));
+    }
+    EXPECT_NE(out.find(failure), std::string::npos) << out;
+  }
+}
+
 }  // namespace
