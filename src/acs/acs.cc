@@ -31,84 +31,110 @@ class EvaluationScope {
   EvaluationScope& operator=(const EvaluationScope&) = delete;
 };
 
-bool EvaluateTokens(const CompiledToken* tokens, std::size_t count, const Subject& subject);
-
-// EvaluateLevel's fold for a flat condition (the outermost), with its tests
-// inline: with nothing that recurses, it saves no registers (the pass alone
-// ran 14% fewer instructions). The fold written once, as a template of
-// both, ran the conference run 9% more.
-[[gnu::flatten]] bool EvaluateFlat(const CompiledAcs& compiled, const Subject& subject) {
+// The walk over the tests of a condition with no C, its tests inline: with
+// nothing that recurses, it saves no registers (the pass alone ran 14% fewer
+// instructions); by successors, with no value to fold, 10.57 -> 10.14 million.
+[[gnu::always_inline]] inline bool WalkTests(const CompiledAcs& compiled, const Subject& subject) {
   const CompiledToken* tokens = compiled.tokens.data();
-  bool value = true;
-  std::size_t i = 0;
-  if (i < compiled.count && !RunsOn(tokens[i], true)) i = tokens[i].next_if_true;
-  while (i < compiled.count) {
-    const CompiledToken& token = tokens[i];
-    value = RunTest(token.test, subject) != (token.op == '!');
-    i = value ? token.next_if_true : token.next_if_false;
+  std::size_t i = compiled.entry;
+  while (i < CompiledAcs::kMaxTokens) {
+    const CompiledToken* token = tokens + i;
+    i = RunTest(token->test, subject) ? token->on_pass : token->on_fail;
   }
-  return value;
+  return i == CompiledAcs::kAnswerTrue;
 }
 
-bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
-  const CompiledConferences* conferences = CompiledConferencesOfRun();
-  if (conferences == nullptr) return true;  // no conference file
+// The outermost condition's walk, inline in its caller.
+[[gnu::flatten]] bool EvaluateFlat(const CompiledAcs& compiled, const Subject& subject) {
+  return WalkTests(compiled, subject);
+}
+
+// A conference entry under way, and the C that asked for it.
+struct PendingEntry {
+  const CompiledAcs* asker;
+  const CompiledToken* c;
+  std::uint32_t entry;
+  std::uint32_t key;
+};
+
+// The answer of C`letter` where it needs no walk of its entry; false when
+// the entry must be walked (*key: the in-progress conferences it can reach).
+bool AnswerWithoutWalk(std::uint8_t letter, bool* answer, std::uint32_t* key) {
+  ConditionState& state = Conditions();
+  // The file is asked for only until it has been read.
+  const CompiledConferences* conferences = state.conference_answer == ConferencesRead::kRecord
+                                               ? &state.conference_entries
+                                               : CompiledConferencesOfRun();
+  // No conference file: every C is true.
+  *answer = conferences == nullptr;
   // The file has been read all the same, so its failures stop the run
   // exactly as for any other C.
-  if (letter == 0) return false;
+  if (conferences == nullptr || letter == 0) return true;
   console::CheckKeyboardBreak();
   const std::size_t entry = static_cast<std::size_t>(letter - '@');
   const std::uint32_t bit = std::uint32_t{1} << entry;
-  ConditionState& state = Conditions();
   // A conference that leads back to itself, directly or through others,
   // is not met: followed literally it would never end.
-  if ((state.in_progress & bit) != 0) return false;
-  const std::uint32_t key = state.in_progress & state.conference_reach[entry];
+  if ((state.in_progress & bit) != 0) return true;
+  *key = state.in_progress & state.conference_reach[entry];
   KeptAnswer& kept = state.kept_answers[entry];
-  if (kept.evaluation == state.evaluation_number && kept.key == key) return kept.answer;
+  if (kept.evaluation == state.evaluation_number && kept.key == *key) {
+    *answer = kept.answer;
+    return true;
+  }
   const CompiledAcs& compiled = (*conferences)[entry];
-  bool answer;
-  if (compiled.marker == CompiledAcs::Marker::kNone) {
+  if (compiled.marker == CompiledAcs::Marker::kNone) return false;
+  *answer = compiled.marker == CompiledAcs::Marker::kTrue;
+  kept = KeptAnswer{state.evaluation_number, *key, *answer};
+  return true;
+}
+
+// Walks the tests strictly left to right: only the tests whose operator
+// takes the value so far in are visited, so a skipped condition runs no test
+// and reads no file. Each visited test leaves its result as the value ("!"
+// its negation), and its successors say where that value goes on. A C's
+// entry is walked in the same loop, the C kept pending until its answer: no
+// call that recurses (the conference run 27.2 -> 22.9 million instructions,
+// against a call per entry and group).
+[[gnu::noinline]] bool EvaluateBranches(const CompiledAcs& outermost, const Subject& asked) {
+  // A copy the loop's stores cannot touch, so it stays in registers.
+  const Subject subject = asked;
+  ConditionState& state = Conditions();
+  // An entry is pending at most once: one met again is in progress.
+  std::array<PendingEntry, bbsdata::kConferenceEntries> pending;
+  std::size_t depth = 0;
+  const CompiledAcs* compiled = &outermost;
+  std::size_t i = compiled->entry;
+  for (;;) {
+    if (i >= CompiledAcs::kMaxTokens) {
+      const bool answer = i == CompiledAcs::kAnswerTrue;
+      if (depth == 0) return answer;
+      const PendingEntry& done = pending[--depth];
+      state.in_progress &= ~(std::uint32_t{1} << done.entry);
+      state.kept_answers[done.entry] = KeptAnswer{state.evaluation_number, done.key, answer};
+      compiled = done.asker;
+      i = answer ? done.c->on_pass : done.c->on_fail;
+      continue;
+    }
+    const CompiledToken& token = compiled->tokens[i];
+    if (token.test.kind != TestKind::kConference) {
+      i = RunTest(token.test, subject) ? token.on_pass : token.on_fail;
+      continue;
+    }
+    bool answer = false;
+    std::uint32_t key = 0;
+    if (AnswerWithoutWalk(token.test.character, &answer, &key)) {
+      i = answer ? token.on_pass : token.on_fail;
+      continue;
+    }
     // A break or failure inside leaves the mark; the next outermost
     // evaluation starts with none.
-    state.in_progress |= bit;
-    answer = EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
-    state.in_progress &= ~bit;
-  } else {
-    answer = compiled.marker == CompiledAcs::Marker::kTrue;
+    const std::uint32_t entry = token.test.character - '@';
+    state.in_progress |= std::uint32_t{1} << entry;
+    pending[depth++] = PendingEntry{compiled, &token, entry, key};
+    compiled = &state.conference_entries[entry];
+    i = compiled->entry;
   }
-  kept = KeptAnswer{state.evaluation_number, key, answer};
-  return answer;
-}
-
-bool RunToken(const Test& test, const Subject& subject) {
-  if (test.kind == TestKind::kConference) return ConferenceAnswer(test.character, subject);
-  return RunTest(test, subject);
-}
-
-// Folds the level [begin, end) into a value, strictly left to right. Only
-// the tokens whose operator takes the value so far in are visited, so a
-// skipped condition runs no test and reads no file. Each run token leaves
-// its operand as the value ("!" its negation): a "&" or "!" runs on true,
-// a "|" on false.
-bool EvaluateLevel(const CompiledToken* tokens, std::size_t begin, std::size_t end,
-                   const Subject& subject) {
-  bool value = true;
-  std::size_t i = begin;
-  if (i < end && !RunsOn(tokens[i], true)) i = tokens[i].next_if_true;
-  while (i < end) {
-    const CompiledToken& token = tokens[i];
-    const bool operand = token.is_group
-                             ? EvaluateLevel(tokens, i + 1, i + 1 + token.group_size, subject)
-                             : RunToken(token.test, subject);
-    value = operand != (token.op == '!');
-    i = value ? token.next_if_true : token.next_if_false;
-  }
-  return value;
-}
-
-bool EvaluateTokens(const CompiledToken* tokens, std::size_t count, const Subject& subject) {
-  return EvaluateLevel(tokens, 0, count, subject);
 }
 
 Subject CurrentSubject() {
@@ -123,7 +149,7 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   }
   if (compiled.flat) return EvaluateFlat(compiled, subject);
   EvaluationScope scope;
-  return EvaluateTokens(compiled.tokens.data(), compiled.count, subject);
+  return EvaluateBranches(compiled, subject);
 }
 
 bool AcsOk(const ShortString& s) {

@@ -22,30 +22,42 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 bool Contains(const ShortString& s, char c) { return s.view().find(c) != std::string_view::npos; }
 
-// Sets next_if_false and next_if_true of the level [begin, end), walking it
-// backwards with the nearest token that runs on each value.
-void LinkLevel(std::size_t begin, std::size_t end, CompiledAcs* compiled) {
+// Sets on_pass and on_fail of the tests of the level [begin, end), which
+// leaves by exit[value] when it ends, walking it backwards with the node that
+// each value so far goes on to; returns the level's first node (value true).
+// A group's inside leaves by its token's own successors, so the evaluation
+// is one walk over tests, with no recursion into groups.
+std::uint16_t LinkBranches(std::size_t begin, std::size_t end, std::array<std::uint16_t, 2> exit,
+                           CompiledAcs* compiled) {
   std::array<std::uint16_t, CompiledAcs::kMaxTokens> level;
   std::size_t size = 0;
   for (std::size_t i = begin; i < end; i += 1 + compiled->tokens[i].group_size) {
     level[size++] = static_cast<std::uint16_t>(i);
   }
-  auto next_if_false = static_cast<std::uint16_t>(end);
-  auto next_if_true = next_if_false;
+  std::array<std::uint16_t, 2> next = exit;  // by the value so far
   while (size > 0) {
     const std::uint16_t i = level[--size];
     CompiledToken& token = compiled->tokens[i];
-    token.next_if_false = next_if_false;
-    token.next_if_true = next_if_true;
-    if (RunsOn(token, false)) next_if_false = i;
-    if (RunsOn(token, true)) next_if_true = i;
+    // The value a token leaves is its operand, negated by "!".
+    const bool negated = token.op == '!';
+    const std::uint16_t if_pass = next[!negated];
+    const std::uint16_t if_fail = next[negated];
+    std::uint16_t node = i;
+    if (token.is_group) {
+      node = LinkBranches(i + 1, i + 1 + token.group_size, {if_fail, if_pass}, compiled);
+    } else {
+      token.on_pass = if_pass;
+      token.on_fail = if_fail;
+    }
+    if (RunsOn(token, false)) next[0] = node;
+    if (RunsOn(token, true)) next[1] = node;
   }
+  return next[1];
 }
 
 // Appends the tokens of w (normalised) to *compiled. With groups_allowed
 // false (inside a group) a "(" is an ordinary condition character.
 void CompileTokens(ShortString w, bool groups_allowed, CompiledAcs* compiled) {
-  const std::size_t begin = compiled->count;
   ShortString token;
   while (!w.empty()) {
     NextAcsToken(&w, &token);
@@ -67,7 +79,6 @@ void CompileTokens(ShortString w, bool groups_allowed, CompiledAcs* compiled) {
       out.test = CompileTest(ShortString(token.view().substr(1)));
     }
   }
-  LinkLevel(begin, compiled->count, compiled);
 }
 
 }  // namespace
@@ -86,9 +97,11 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
   } else {
     CompileTokens(w, /*groups_allowed=*/true, compiled);
   }
-  compiled->flat = std::none_of(
-      compiled->tokens.begin(), compiled->tokens.begin() + compiled->count,
-      [](const CompiledToken& t) { return t.is_group || t.test.kind == TestKind::kConference; });
+  compiled->entry = LinkBranches(0, compiled->count,
+                                 {CompiledAcs::kAnswerFalse, CompiledAcs::kAnswerTrue}, compiled);
+  compiled->flat =
+      std::none_of(compiled->tokens.begin(), compiled->tokens.begin() + compiled->count,
+                   [](const CompiledToken& t) { return t.test.kind == TestKind::kConference; });
 }
 
 std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled) {

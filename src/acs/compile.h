@@ -20,11 +20,11 @@ struct CompiledToken {
   bool has_operand = false;  // an operator alone (the text ended in one) changes nothing
   bool is_group = false;
   std::uint16_t group_size = 0;  // a group: the number of its tokens that follow
-  // Where the evaluation goes on by the value this token leaves: the next
-  // token of its level that runs on that value, or the level's end. A token
-  // the value skips changes nothing, so it is never visited.
-  std::uint16_t next_if_false = 0;
-  std::uint16_t next_if_true = 0;
+  // A test: the test the evaluation goes on to when it passes or fails,
+  // across the ends of groups, or the answer (kAnswerFalse, kAnswerTrue).
+  // A token the value so far skips changes nothing, so it is never visited.
+  std::uint16_t on_pass = 0;
+  std::uint16_t on_fail = 0;
   Test test;
 };
 
@@ -38,10 +38,15 @@ struct CompiledAcs {
   // Each token takes at least one character of a text of at most 255, and a
   // group's inside is part of the same text.
   static constexpr std::size_t kMaxTokens = 512;
+  // The ends of the evaluation, past every token.
+  static constexpr std::uint16_t kAnswerFalse = kMaxTokens;
+  static constexpr std::uint16_t kAnswerTrue = kMaxTokens + 1;
   Marker marker = Marker::kNone;
-  // Whether it holds no group and no C: its tests alone answer it.
+  // Whether it holds no C: its tests alone answer it.
   bool flat = true;
   std::uint16_t count = 0;
+  // The first test the evaluation visits, or the answer.
+  std::uint16_t entry = kAnswerTrue;
   std::array<CompiledToken, kMaxTokens> tokens;
 };
 
