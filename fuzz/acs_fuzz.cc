@@ -221,6 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       within_budget = CheckCondition(condition, conference_file, &budget);
     }
   }
-  acs::ForgetConferenceRecord();
+  testsupport::ForgetConferenceRecord();
   return 0;
 }

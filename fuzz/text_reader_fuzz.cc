@@ -1,9 +1,9 @@
-// The DOS text reader over arbitrary bytes, read from memory and from a file
-// on the fake disk, each checked line by line against a plain model of the
-// line rules: CR LF, CR or LF alone ends a line, 1Ah ends the text, a line
-// keeps its first 255 characters, reading at the end gives empty lines.
+// The DOS text reader over arbitrary bytes, read from a file on the fake
+// disk and checked line by line against a plain model of the line rules:
+// CR LF, CR or LF alone ends a line, 1Ah ends the text, a line keeps its
+// first 255 characters, reading at the end gives empty lines.
 //
-// When the first byte is F0h or above, the file copy is preceded by one long line
+// When the first byte is F0h or above, the file is preceded by one long line
 // that puts the input right at the end of the reader's 64 KiB buffer, so
 // line ends, LFs and 1Ah bytes also fall across a buffer refill.
 #include <cstdint>
@@ -59,9 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::StartConsole();
 
   static text::DosTextReader reader;  // 64 KiB of buffer: not on the stack
-  reader.OpenMemory(input);
-  CheckReader(reader, ModelLines(input));
-
   std::string file;
   if (size > 0 && data[0] >= 0xF0) {
     // The long line and its CR end (data[0] - F0h) bytes before the refill.

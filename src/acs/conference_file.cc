@@ -71,6 +71,4 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
 
 ConferencesRead ConferencesReadSoFar() { return Conditions().conference_answer; }
 
-void ForgetConferenceRecord() { Conditions().conference_answer = ConferencesRead::kNotAsked; }
-
 }  // namespace acs

@@ -20,7 +20,4 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 // What this run has read of the file so far, without reading it.
 ConferencesRead ConferencesReadSoFar();
 
-// Drops the answer of this run, so that the next request reads the file.
-void ForgetConferenceRecord();
-
 }  // namespace acs

@@ -55,8 +55,6 @@ struct Screen {
   bool changed = false;
   // Anything at all was done to the model since it was reset.
   bool touched = false;
-
-  const Cell& At(int column, int row) const { return rows[row - 1][column - 1]; }
 };
 
 // Blank cells in attribute 07h, cursor at 1,1, no history, nothing changed.

@@ -321,10 +321,6 @@ ConditionMeaning MeaningOf(std::string_view condition, const acs::Test& test,
   return {kNoTest, std::string(condition) + " is no condition: it counts as true"};
 }
 
-ConditionMeaning MeaningOf(std::string_view condition, const Conferences& conferences) {
-  return MeaningOf(condition, acs::CompileTest(text::ShortString(condition)), conferences);
-}
-
 void ReportCondition(const text::ShortString& condition, const Conferences& conferences,
                      Report* report) {
   report->Add({Piped("|15Inclusion condition |08(RunConfig line 1): |11"),

@@ -34,7 +34,4 @@ struct ConditionMeaning {
 };
 ConditionMeaning MeaningOf(std::string_view condition, const acs::Test& test,
                            const Conferences& conferences);
-// The same for a condition text, compiled as the evaluation compiles it.
-ConditionMeaning MeaningOf(std::string_view condition, const Conferences& conferences);
-
 }  // namespace driver

@@ -25,28 +25,12 @@ std::uint8_t DosTextReader::Open(std::string_view dos_name) {
   handle_ = handle;
   name_.assign(dos_name);
   open_ = true;
-  from_memory_ = false;
   file_done_ = false;
   text_done_ = false;
-  memory_ = {};
   position_ = 0;
   filled_ = 0;
   line_ends_ = {};
   return 0;
-}
-
-void DosTextReader::OpenMemory(std::string_view bytes) {
-  if (open_ && !from_memory_) platform::Files().Close(handle_);  // nothing to report it to
-  handle_ = -1;
-  name_.clear();
-  open_ = true;
-  from_memory_ = true;
-  file_done_ = true;
-  text_done_ = false;
-  memory_ = bytes;
-  position_ = 0;
-  filled_ = bytes.size();
-  line_ends_ = {};
 }
 
 std::uint8_t DosTextReader::Fill() {
@@ -66,7 +50,7 @@ std::uint8_t DosTextReader::Peek(int* c) {
   if (text_done_) return 0;
   if (std::uint8_t failure = Fill()) return failure;
   if (position_ >= filled_) return 0;
-  int byte = from_memory_ ? static_cast<unsigned char>(memory_[position_]) : buffer_[position_];
+  int byte = buffer_[position_];
   if (byte == kEndOfText) {
     text_done_ = true;
     return 0;
@@ -87,8 +71,7 @@ std::uint8_t DosTextReader::ReadLine(ShortString* line) {
     // The characters before the next line end or 1Ah that the buffer holds
     // are taken in one piece; the byte after them goes the way below.
     if (open_ && !text_done_ && position_ < filled_) {
-      const unsigned char* data =
-          from_memory_ ? reinterpret_cast<const unsigned char*>(memory_.data()) : buffer_;
+      const unsigned char* data = buffer_;
       const std::size_t limit =
           std::min(filled_, position_ + (ShortString::kCapacity - line->size()));
       std::size_t end = position_;
@@ -136,8 +119,7 @@ std::uint8_t DosTextReader::SkipToLineEnd() {
     if (text_done_) return 0;
     if (std::uint8_t failure = Fill()) return failure;
     if (position_ >= filled_) return 0;
-    const unsigned char* data =
-        from_memory_ ? reinterpret_cast<const unsigned char*>(memory_.data()) : buffer_;
+    const unsigned char* data = buffer_;
     const unsigned char* begin = data + position_;
     const std::size_t n = filled_ - position_;
     const unsigned char* end = begin + n;
@@ -165,7 +147,6 @@ DosTextReader::~DosTextReader() {
 std::uint8_t DosTextReader::Close() {
   if (!open_) return platform::kFileNotOpen;
   open_ = false;
-  if (from_memory_) return 0;
   int error = platform::Files().Close(handle_);
   handle_ = -1;
   return platform::FailureNumberFromErrno(error, platform::FileOperation::kClose);

@@ -29,8 +29,6 @@ class DosTextReader {
 
   // Opens an existing file by its DOS name. Returns 0 or a failure number.
   std::uint8_t Open(std::string_view dos_name);
-  // Reads from a block of memory instead of a file (fuzzing, unit tests).
-  void OpenMemory(std::string_view bytes);
 
   // Reads the next line into *line. A line ends at CR LF, CR or LF alone;
   // the byte 1Ah ends the text; a last line without a line end is still a
@@ -41,13 +39,12 @@ class DosTextReader {
   // 1Ah byte. Returns 0 or a failure number.
   std::uint8_t AtEnd(bool* at_end);
 
-  // Closes the file (a memory reader closes at once). Returns 0 or a
-  // failure number.
+  // Closes the file. Returns 0 or a failure number.
   std::uint8_t Close();
   bool IsOpen() const { return open_; }
-  // The DOS name given to Open ("" for a memory reader), for messages.
+  // The DOS name given to Open, for messages.
   std::string_view name() const { return name_; }
-  // Counted since Open or OpenMemory.
+  // Counted since Open.
   const LineEndCounts& line_ends() const { return line_ends_; }
 
  private:
@@ -63,10 +60,8 @@ class DosTextReader {
   static constexpr std::size_t kBufferSize = 64 * 1024;
   platform::FileHandle handle_ = -1;
   bool open_ = false;
-  bool from_memory_ = false;
   bool file_done_ = false;  // no more bytes from the file
   bool text_done_ = false;  // a 1Ah byte was reached
-  std::string_view memory_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   LineEndCounts line_ends_;

@@ -98,8 +98,6 @@ void AppendHexColour(std::uint32_t rgb, std::string* out) {
 
 }  // namespace
 
-std::uint32_t DosColourRgb(std::uint8_t colour) { return kDosRgb[colour & 0x0F]; }
-
 bool ControlByteReplaced(std::uint8_t c) {
   switch (c) {
     case 0x00:

@@ -134,9 +134,6 @@ class AnsiRenderer : public PageRenderer {
 // PM and APC (9Bh, 9Ch, 90h, 98h, 9Dh, 9Eh, 9Fh).
 bool ControlByteReplaced(std::uint8_t c);
 
-// The 16 DOS colours as 0xRRGGBB (the VGA text palette).
-std::uint32_t DosColourRgb(std::uint8_t colour);
-
 // An HTML5 page: AppendHtmlStart, one HtmlBlockRenderer per page, then
 // AppendHtmlEnd. The title is taken as UTF-8 (invalid sequences and control
 // characters become U+FFFD); everything from the page is text, escaped.

@@ -75,7 +75,7 @@ class AcsFixture : public ::testing::Test {
   // Writes CONFRENC.DAT and starts a new run, which reads it afresh.
   void WriteConferences(const std::map<char, std::string>& entries) {
     host.files.AddFile(kConferencePath, ConferenceRecord(entries));
-    ForgetConferenceRecord();
+    testsupport::ForgetConferenceRecord();
   }
 
   void SetToday(int year, int month, int day) { host.clock.today = {year, month, day}; }

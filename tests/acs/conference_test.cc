@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "failure/failure.h"
 #include "platform/host.h"
+#include "support/run_state.h"
 #include "support/run_stop.h"
 
 namespace acs {
@@ -80,7 +81,7 @@ TEST_F(ConferenceTest, EntriesRunFromAtSignToZ) {
 TEST_F(ConferenceTest, ALetterOutsideTheRecordIsNotMetButTheFileIsStillRead) {
   WriteConferences({});
   for (const char* acs : {"C", "C[", "C?", "C1", "C(", "(C)"}) {
-    ForgetConferenceRecord();
+    testsupport::ForgetConferenceRecord();
     const int reads = host.files.Calls(Op::kRead);
     EXPECT_FALSE(AcsOk(acs)) << acs;
     EXPECT_EQ(host.files.Calls(Op::kRead), reads + 1) << acs;
@@ -326,7 +327,7 @@ TEST_F(ConferenceRunTest, AChangeDuringARunIsSeenByTheNextRun) {
     ExpectForLevels({{9, false}, {15, true}});
     c.change();
     ExpectForLevels({{9, false}, {15, true}, {20, true}});
-    ForgetConferenceRecord();  // the next run
+    testsupport::ForgetConferenceRecord();  // the next run
     ExpectForLevels(c.next_run);
   }
   // The next run of the last case reads the short file: failure 100.
@@ -337,7 +338,7 @@ TEST_F(ConferenceRunTest, AFileCreatedDuringARunIsSeenByTheNextRun) {
   EXPECT_TRUE(AcsOk("CA"));
   host.files.AddFile(kConferencePath, ConferenceRecord({{'A', "%"}}));
   EXPECT_TRUE(AcsOk("CA"));
-  ForgetConferenceRecord();
+  testsupport::ForgetConferenceRecord();
   EXPECT_FALSE(AcsOk("CA"));
 }
 

@@ -14,6 +14,7 @@
 #include "stats/rank.h"
 #include "support/run_state.h"
 #include "support/run_stop.h"
+#include "support/screen_cell.h"
 #include "support/temp_workspace.h"
 #include "support/test_board.h"
 #include "text/dos_text_reader.h"
@@ -33,7 +34,8 @@ std::vector<std::string> ScreenLines() {
   for (int row = 1; row <= console::kRows; ++row) {
     std::string s;
     for (int column = 1; column <= console::kColumns; ++column) {
-      s.push_back(static_cast<char>(console::TheScreen().At(column, row).character));
+      s.push_back(
+          static_cast<char>(testsupport::CellAt(console::TheScreen(), column, row).character));
     }
     s.erase(s.find_last_not_of(' ') + 1);
     lines.push_back(s);
@@ -60,10 +62,12 @@ class GenerateBulletinsTest : public ::testing::Test {
   }
   void TearDown() override { bbsdata::CloseUserFile(); }
 
+  // The pair lines are read from a file of their own, so that a RunConfig
+  // the test protects by config_name stays as it is.
   void Generate(const std::string& pair_lines, const text::ShortString& config_name = "") {
-    run_config_bytes_ = pair_lines;
+    host.files.AddFile("/pairs/PAIRS.CFG", pair_lines);
     text::DosTextReader run_config;
-    run_config.OpenMemory(run_config_bytes_);
+    ASSERT_EQ(run_config.Open("\\PAIRS\\PAIRS.CFG"), 0);
     GenerateBulletins(run_config, config_name);
   }
 
@@ -88,7 +92,6 @@ class GenerateBulletinsTest : public ::testing::Test {
   }
 
   fakes::FakeHost host;
-  std::string run_config_bytes_;
 };
 
 TEST_F(GenerateBulletinsTest, NormalisesPairLinesAndSkipsTheRest) {
@@ -113,8 +116,8 @@ TEST_F(GenerateBulletinsTest, NormalisesPairLinesAndSkipsTheRest) {
   EXPECT_EQ(home_files, (std::vector<std::string>{"MY BULLETIN.TXT", "OUT.TXT", "tpl.txt"}));
   EXPECT_EQ(ScreenLines(),
             (std::vector<std::string>{"Created: OUT.TXT", "Created: MY BULLETIN.TXT"}));
-  EXPECT_EQ(console::TheScreen().At(1, 1).attribute, 0x03);
-  EXPECT_EQ(console::TheScreen().At(10, 1).attribute, 0x0B);
+  EXPECT_EQ(testsupport::CellAt(console::TheScreen(), 1, 1).attribute, 0x03);
+  EXPECT_EQ(testsupport::CellAt(console::TheScreen(), 10, 1).attribute, 0x0B);
 }
 
 TEST_F(GenerateBulletinsTest, NoPairsWritesNothing) {
@@ -346,7 +349,7 @@ TEST_F(GenerateBulletinsTest, ATemplateReadFailureRemovesTheTemporaryFile) {
   // temporary file, before the template has been read to its end.
   AddHomeFile("big.txt", Repeated(std::string(255, 'a') + "\r\n", 800));
   AddHomeFile("OUT.TXT", "old\r\n");
-  host.files.FailNth(Op::kRead, 3, EIO);
+  host.files.FailReadsFrom(std::string(kHome) + "big.txt", 2 * 64 * 1024, EIO);
   EXPECT_EQ(GenerateExpectingStop("big.txt out.txt"),
             platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead));
   EXPECT_NE(host.process.stdout_bytes.find(" at 0005:0004."), std::string::npos)

@@ -9,6 +9,7 @@
 
 #include "console/pipe_writer.h"
 #include "fakes/fake_host.h"
+#include "support/screen_cell.h"
 
 namespace console {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(ConsoleTest, StartConsoleResetsTheModel) {
   WritePiped("|31|20abc");
   StartConsole();
   EXPECT_EQ(CurrentAttribute(), 0x07);
-  EXPECT_EQ(TheScreen().At(1, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 1, 1), (Cell{' ', 0x07}));
   EXPECT_EQ(TheScreen().cursor_column, 1);
   EXPECT_EQ(TheScreen().cursor_row, 1);
 }
@@ -207,8 +208,8 @@ TEST_F(ConsoleTest, KeyboardBreakAfterAWriteShowsCaretCAndCallsTheHandlerOnce) {
   host.process.break_requested = true;
   WritePiped("cd");
   EXPECT_EQ(breaks_seen, 1);
-  EXPECT_EQ(TheScreen().At(5, 1).character, '^');
-  EXPECT_EQ(TheScreen().At(6, 1).character, 'C');
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 5, 1).character, '^');
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 6, 1).character, 'C');
   EXPECT_EQ(TheScreen().cursor_column, 1);
   EXPECT_EQ(TheScreen().cursor_row, 2);
   WritePiped("e");
@@ -224,8 +225,8 @@ TEST_F(ConsoleTest, KeyboardBreakThatStopsTheRunLeavesAFinalFrameDrawnAfresh) {
   host.process.break_requested = true;
   EXPECT_THROW(WritePiped("x"), BreakStop);
   StopConsole();
-  EXPECT_EQ(TheScreen().At(2, 1).character, '^');
-  EXPECT_EQ(TheScreen().At(3, 1).character, 'C');
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 2, 1).character, '^');
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 3, 1).character, 'C');
   // The terminal echoed its own "^C" somewhere, so the final frame is drawn
   // afresh over a cleared terminal.
   const std::string out = TakeOutput();
@@ -243,7 +244,7 @@ TEST_F(ConsoleTest, ARequestToTerminateEndsLikeABreakWithoutCaretC) {
   host.process.termination_requested = true;
   WritePiped("cd");
   EXPECT_EQ(breaks_seen, 1);
-  EXPECT_EQ(TheScreen().At(5, 1).character, ' ');
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 5, 1).character, ' ');
   EXPECT_EQ(TheScreen().cursor_column, 5);
 }
 

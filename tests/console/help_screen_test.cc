@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/screen_cell.h"
 
 namespace console {
 namespace {
@@ -97,12 +98,12 @@ TEST(HelpScreenTest, ShowHelpScreenWritesRows1To17AndLeavesTheRestAndTheCursor) 
   ShowHelpScreen();
   for (int row = 1; row <= 17; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(TheScreen().At(column, row),
+      ASSERT_EQ(testsupport::CellAt(TheScreen(), column, row),
                 HelpScreenCells[static_cast<std::size_t>((row - 1) * 80 + column - 1)])
           << "column " << column << ", row " << row;
     }
   }
-  EXPECT_EQ(TheScreen().At(1, 18), (Cell{'x', 0x4E}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 1, 18), (Cell{'x', 0x4E}));
   EXPECT_EQ(TheScreen().cursor_column, 7);
   EXPECT_EQ(TheScreen().cursor_row, 20);
   EXPECT_TRUE(TheScreen().changed);

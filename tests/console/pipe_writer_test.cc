@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/screen_cell.h"
 
 namespace console {
 namespace {
@@ -19,7 +20,7 @@ class PipeWriterTest : public ::testing::Test {
   static std::string Written() {
     std::string s;
     for (int c = 1; c < TheScreen().cursor_column; ++c) {
-      s.push_back(static_cast<char>(TheScreen().At(c, 1).character));
+      s.push_back(static_cast<char>(testsupport::CellAt(TheScreen(), c, 1).character));
     }
     return s;
   }
@@ -66,25 +67,25 @@ TEST_F(PipeWriterTest, PipeCodesAndOrdinaryBars) {
 
 TEST_F(PipeWriterTest, EachCharacterTakesTheColourInForceWhenItIsWritten) {
   WritePiped("a|12b|17c|30");
-  EXPECT_EQ(TheScreen().At(1, 1), (Cell{'a', 0x07}));
-  EXPECT_EQ(TheScreen().At(2, 1), (Cell{'b', 0x0C}));
-  EXPECT_EQ(TheScreen().At(3, 1), (Cell{'c', 0x1C}));
-  EXPECT_EQ(TheScreen().At(4, 1), (Cell{'|', 0x1C}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 1, 1), (Cell{'a', 0x07}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 2, 1), (Cell{'b', 0x0C}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 3, 1), (Cell{'c', 0x1C}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 4, 1), (Cell{'|', 0x1C}));
 }
 
 TEST_F(PipeWriterTest, ControlCharactersFollowTheConsoleRules) {
   WritePiped("|14abc\r\nxy\bz");
-  EXPECT_EQ(TheScreen().At(1, 2), (Cell{'x', 0x0E}));
-  EXPECT_EQ(TheScreen().At(2, 2), (Cell{'z', 0x0E}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 1, 2), (Cell{'x', 0x0E}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 2, 2), (Cell{'z', 0x0E}));
   EXPECT_EQ(TheScreen().cursor_column, 3);
   EXPECT_EQ(TheScreen().cursor_row, 2);
 }
 
 TEST_F(PipeWriterTest, WritePipedAtMovesFirstOrStaysWhenOffTheScreen) {
   WritePipedAt(22, 7, "|15 42");
-  EXPECT_EQ(TheScreen().At(22, 7), (Cell{' ', 0x0F}));
-  EXPECT_EQ(TheScreen().At(23, 7), (Cell{'4', 0x0F}));
-  EXPECT_EQ(TheScreen().At(24, 7), (Cell{'2', 0x0F}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 22, 7), (Cell{' ', 0x0F}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 23, 7), (Cell{'4', 0x0F}));
+  EXPECT_EQ(testsupport::CellAt(TheScreen(), 24, 7), (Cell{'2', 0x0F}));
 
   for (auto [column, row] : {std::pair<int, int>{0, 3}, {81, 3}, {3, 0}, {3, 26}}) {
     StartConsole();

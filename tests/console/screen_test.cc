@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/screen_cell.h"
+
 namespace console {
 namespace {
 
@@ -18,7 +20,8 @@ class ScreenTest : public ::testing::Test {
   }
   std::string RowText(int row) const {
     std::string s;
-    for (int c = 1; c <= kColumns; ++c) s.push_back(static_cast<char>(screen.At(c, row).character));
+    for (int c = 1; c <= kColumns; ++c)
+      s.push_back(static_cast<char>(testsupport::CellAt(screen, c, row).character));
     return s;
   }
   void ExpectCursor(int column, int row) const {
@@ -38,7 +41,8 @@ TEST_F(ScreenTest, StartsBlankInAttribute07WithTheCursorHome) {
   EXPECT_EQ(screen.attribute, 0x07);
   ExpectCursor(1, 1);
   for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kColumns; ++c) ASSERT_EQ(screen.At(c, r), (Cell{' ', 0x07}));
+    for (int c = 1; c <= kColumns; ++c)
+      ASSERT_EQ(testsupport::CellAt(screen, c, r), (Cell{' ', 0x07}));
   }
   EXPECT_FALSE(screen.touched);
 }
@@ -47,9 +51,9 @@ TEST_F(ScreenTest, PutsCharactersInTheCurrentAttribute) {
   Put("ab");
   screen.attribute = 0x1E;
   Put("c");
-  EXPECT_EQ(screen.At(1, 1), (Cell{'a', 0x07}));
-  EXPECT_EQ(screen.At(2, 1), (Cell{'b', 0x07}));
-  EXPECT_EQ(screen.At(3, 1), (Cell{'c', 0x1E}));
+  EXPECT_EQ(testsupport::CellAt(screen, 1, 1), (Cell{'a', 0x07}));
+  EXPECT_EQ(testsupport::CellAt(screen, 2, 1), (Cell{'b', 0x07}));
+  EXPECT_EQ(testsupport::CellAt(screen, 3, 1), (Cell{'c', 0x1E}));
   ExpectCursor(4, 1);
   EXPECT_TRUE(screen.changed);
 }
@@ -100,7 +104,8 @@ TEST_F(ScreenTest, LineFeedOnTheBottomRowScrollsInABlankRowOfTheCurrentAttribute
   ExpectCursor(2, kRows);
   EXPECT_EQ(RowText(1), Padded("B"));
   EXPECT_EQ(RowText(kRows - 1), Padded("Y"));
-  for (int c = 1; c <= kColumns; ++c) ASSERT_EQ(screen.At(c, kRows), (Cell{' ', 0x4E}));
+  for (int c = 1; c <= kColumns; ++c)
+    ASSERT_EQ(testsupport::CellAt(screen, c, kRows), (Cell{' ', 0x4E}));
   ASSERT_EQ(screen.scrolled_off.size(), 1);
   EXPECT_EQ(screen.scrolled_off[0][0].character, 'A');
 }
@@ -134,7 +139,8 @@ TEST_F(ScreenTest, ClearScreenBlanksInTheCurrentAttributeAndHomesTheCursor) {
   ClearScreenOn(screen);
   ExpectCursor(1, 1);
   for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kColumns; ++c) ASSERT_EQ(screen.At(c, r), (Cell{' ', 0x1F}));
+    for (int c = 1; c <= kColumns; ++c)
+      ASSERT_EQ(testsupport::CellAt(screen, c, r), (Cell{' ', 0x1F}));
   }
 }
 
@@ -144,9 +150,9 @@ TEST_F(ScreenTest, PokeCellWritesOneCellAndLeavesTheCursor) {
   PokeCellOn(screen, 1999, Cell{'c', 0x03});
   PokeCellOn(screen, 2000, Cell{'d', 0x04});  // past the screen: ignored
   PokeCellOn(screen, -1, Cell{'e', 0x05});
-  EXPECT_EQ(screen.At(1, 1), (Cell{'a', 0x01}));
-  EXPECT_EQ(screen.At(2, 2), (Cell{'b', 0x02}));
-  EXPECT_EQ(screen.At(80, 25), (Cell{'c', 0x03}));
+  EXPECT_EQ(testsupport::CellAt(screen, 1, 1), (Cell{'a', 0x01}));
+  EXPECT_EQ(testsupport::CellAt(screen, 2, 2), (Cell{'b', 0x02}));
+  EXPECT_EQ(testsupport::CellAt(screen, 80, 25), (Cell{'c', 0x03}));
   ExpectCursor(1, 1);
 }
 

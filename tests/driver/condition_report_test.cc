@@ -16,6 +16,11 @@ namespace {
 
 const Conferences kNoConferenceFile{acs::ConferencesRead::kNoFile, nullptr};
 
+// The meaning of a condition text, compiled as the evaluation compiles it.
+ConditionMeaning MeaningOfText(std::string_view condition, const Conferences& conferences) {
+  return MeaningOf(condition, acs::CompileTest(text::ShortString(condition)), conferences);
+}
+
 // The board's conference entries, read as a run reads them.
 Conferences ConferencesOfRun() {
   const bbsdata::ConferenceRecordBytes* record = acs::ConferenceRecordOfRun();
@@ -91,7 +96,7 @@ TEST(ConditionMeaningTest, EveryLetter) {
   fakes::FakeHost host;  // no CONFRENC.DAT on its disk
   testsupport::FreshRunState();
   for (const Case& c : cases) {
-    const ConditionMeaning m = MeaningOf(c.condition, kNoConferenceFile);
+    const ConditionMeaning m = MeaningOfText(c.condition, kNoConferenceFile);
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     EXPECT_EQ(!m.warning.empty(), c.warns) << c.condition << ": " << m.warning;
     ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
@@ -103,8 +108,8 @@ TEST(ConditionMeaningTest, EveryLetter) {
 TEST(ConditionMeaningTest, AFlagThatIsNoneNamesTheFlagsThereAre) {
   fakes::FakeHost host;
   testsupport::FreshRunState();
-  EXPECT_EQ(MeaningOf("EB", kNoConferenceFile).warning, "E takes A, V or N");
-  EXPECT_EQ(MeaningOf("RZ", kNoConferenceFile).warning,
+  EXPECT_EQ(MeaningOfText("EB", kNoConferenceFile).warning, "E takes A, V or N");
+  EXPECT_EQ(MeaningOfText("RZ", kNoConferenceFile).warning,
             "R takes one of L C V U A * P E K M 1 2 3 4");
   testsupport::FreshRunState();
 }
@@ -127,7 +132,7 @@ TEST(ConditionMeaningTest, WithAConferenceFileAConditionWithoutALetterIsNeverMet
       {"CA", "the condition of conference A in CONFRENC.DAT: \"FL\""},
   };
   for (const Case& c : cases) {
-    const ConditionMeaning m = MeaningOf(c.condition, ConferencesOfRun());
+    const ConditionMeaning m = MeaningOfText(c.condition, ConferencesOfRun());
     EXPECT_EQ(m.meaning, c.meaning) << c.condition;
     ExpectWordsAgreeWithTheEvaluator(c.condition, m.meaning);
   }
@@ -138,12 +143,12 @@ TEST(ConditionMeaningTest, AConferenceShowsItsOwnCondition) {
   const Conferences entry{acs::ConferencesRead::kRecord, [](char letter) {
                             return letter == 'A' ? text::ShortString("!FL") : text::ShortString("");
                           }};
-  EXPECT_EQ(MeaningOf("CA", entry).meaning,
+  EXPECT_EQ(MeaningOfText("CA", entry).meaning,
             "the condition of conference A in CONFRENC.DAT: \"!FL\"");
-  EXPECT_EQ(MeaningOf("CB", entry).meaning,
+  EXPECT_EQ(MeaningOfText("CB", entry).meaning,
             "conference B has no condition in CONFRENC.DAT, so true");
   // A run that never came to a conference condition never read the file.
-  EXPECT_EQ(MeaningOf("CA", Conferences{}).meaning,
+  EXPECT_EQ(MeaningOfText("CA", Conferences{}).meaning,
             "the condition of conference A in CONFRENC.DAT (the run never comes to it, so never "
             "reads the file)");
 }

@@ -14,6 +14,7 @@
 #include "boardwriter/boardwriter.h"
 #include "console/console.h"
 #include "fakes/fake_host.h"
+#include "support/screen_cell.h"
 
 namespace {
 
@@ -21,13 +22,14 @@ namespace {
 std::string RowText(int row) {
   std::string text;
   for (int column = 1; column <= console::kColumns; ++column) {
-    text.push_back(static_cast<char>(console::TheScreen().At(column, row).character));
+    text.push_back(
+        static_cast<char>(testsupport::CellAt(console::TheScreen(), column, row).character));
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 std::uint8_t AttributeAt(int column, int row) {
-  return console::TheScreen().At(column, row).attribute;
+  return testsupport::CellAt(console::TheScreen(), column, row).attribute;
 }
 
 class RunTest : public ::testing::Test {

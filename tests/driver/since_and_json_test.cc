@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "driver/run.h"
 #include "fakes/fake_host.h"
+#include "support/screen_cell.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ class SinceTest : public ::testing::Test {
     for (int row = 1; row <= console::kRows; ++row) {
       std::string line;
       for (int column = 1; column <= console::kColumns; ++column)
-        line.push_back(static_cast<char>(console::TheScreen().At(column, row).character));
+        line.push_back(
+            static_cast<char>(testsupport::CellAt(console::TheScreen(), column, row).character));
       text += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     }
     return text;

@@ -12,6 +12,7 @@
 #include "fakes/fake_host.h"
 #include "support/run_state.h"
 #include "support/run_stop.h"
+#include "support/screen_cell.h"
 
 namespace failure {
 namespace {
@@ -34,7 +35,7 @@ class FailureTest : public ::testing::Test {
   static std::string RowText(int row) {
     std::string s;
     for (int c = 1; c <= console::kColumns; ++c) {
-      s.push_back(static_cast<char>(console::TheScreen().At(c, row).character));
+      s.push_back(static_cast<char>(testsupport::CellAt(console::TheScreen(), c, row).character));
     }
     return s;
   }
@@ -55,16 +56,18 @@ TEST_F(FailureTest, FatalErrorShowsTheHelpScreenAndTheMessageInRow18) {
   const console::Screen& screen = console::TheScreen();
   for (int r = 1; r <= 17; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      ASSERT_EQ(screen.At(c, r),
+      ASSERT_EQ(testsupport::CellAt(screen, c, r),
                 console::HelpScreenCells[static_cast<std::size_t>((r - 1) * 80 + c - 1)])
           << "column " << c << ", row " << r;
     }
   }
   EXPECT_EQ(RowText(18), Padded("\xFE ERROR   - Invalid number of command line parameters"));
-  EXPECT_EQ(screen.At(1, 18).attribute, 0x49);  // the background of the clear stays
-  EXPECT_EQ(screen.At(3, 18).attribute, 0x4B);
-  EXPECT_EQ(screen.At(13, 18).attribute, 0x43);
-  EXPECT_EQ(screen.At(60, 18).attribute, 0x4E);  // cleared in the attribute of the time
+  EXPECT_EQ(testsupport::CellAt(screen, 1, 18).attribute,
+            0x49);  // the background of the clear stays
+  EXPECT_EQ(testsupport::CellAt(screen, 3, 18).attribute, 0x4B);
+  EXPECT_EQ(testsupport::CellAt(screen, 13, 18).attribute, 0x43);
+  EXPECT_EQ(testsupport::CellAt(screen, 60, 18).attribute,
+            0x4E);  // cleared in the attribute of the time
   EXPECT_EQ(screen.cursor_column, 1);
   EXPECT_EQ(screen.cursor_row, 19);
   // Off a terminal the way out writes the transcript.

@@ -16,6 +16,7 @@
 #include "stats/rank.h"
 #include "support/run_state.h"
 #include "support/run_stop.h"
+#include "support/screen_cell.h"
 #include "support/test_board.h"
 #include "text/text.h"
 
@@ -28,7 +29,8 @@ using testboard::TestUser;
 std::string RowText(int row) {
   std::string s;
   for (int column = 1; column <= console::kColumns; ++column) {
-    s.push_back(static_cast<char>(console::TheScreen().At(column, row).character));
+    s.push_back(
+        static_cast<char>(testsupport::CellAt(console::TheScreen(), column, row).character));
   }
   return s;
 }
@@ -36,7 +38,7 @@ std::string RowText(int row) {
 std::vector<std::uint8_t> RowAttributes(int row) {
   std::vector<std::uint8_t> attributes;
   for (int column = 1; column <= console::kColumns; ++column) {
-    attributes.push_back(console::TheScreen().At(column, row).attribute);
+    attributes.push_back(testsupport::CellAt(console::TheScreen(), column, row).attribute);
   }
   return attributes;
 }
@@ -158,7 +160,7 @@ TEST_P(ProgressTest, ShowsEachRecordsPercentageRightJustified) {
     }
     EXPECT_EQ(ProgressField(), c.shown[done - 1]);
     for (int column = 22; column <= 24; ++column) {
-      EXPECT_EQ(console::TheScreen().At(column, 7).attribute, 0x0F);
+      EXPECT_EQ(testsupport::CellAt(console::TheScreen(), column, 7).attribute, 0x0F);
     }
     EXPECT_EQ(RowText(7).substr(0, 26), "Building statistics [" + c.shown[done - 1] + "%]");
   }

@@ -50,4 +50,10 @@ inline void FreshRunState() {
   TestRoomStates().tables = stats::TableState{};
 }
 
+// Drops the conference answer of this run, as the next run starts without
+// one: its next conference condition reads CONFRENC.DAT afresh.
+inline void ForgetConferenceRecord() {
+  acs::Conditions().conference_answer = acs::ConferencesRead::kNotAsked;
+}
+
 }  // namespace testsupport

@@ -85,12 +85,7 @@ TEST_F(DosTextReaderTest, LineRules) {
        {std::string("a\0\xFE", 3) + "|"}},
   };
   for (const Case& c : cases) {
-    DosTextReader memory_reader;
-    memory_reader.OpenMemory(c.bytes);
-    EXPECT_EQ(ReadLines(&memory_reader, static_cast<int>(c.lines.size())), c.lines)
-        << c.what << " (memory)";
-    EXPECT_EQ(ReadFileLines(c.bytes, static_cast<int>(c.lines.size())), c.lines)
-        << c.what << " (file)";
+    EXPECT_EQ(ReadFileLines(c.bytes, static_cast<int>(c.lines.size())), c.lines) << c.what;
   }
 }
 
@@ -103,9 +98,11 @@ TEST_F(DosTextReaderTest, CountsEachKindOfLineEnd) {
       {"a\r\nb\rc\nd", 1, 1, 1},  {"a\n\r\n", 1, 0, 1}, {"no end", 0, 0, 0},
       {"a\r\n\x1A\n\n", 1, 0, 0},
   };
+  host.files.AddFile("/bbs/X.TXT", "x");
   for (const Case& c : cases) {
+    host.files.AddFile("/bbs/TEXT.TXT", c.bytes);
     DosTextReader reader;
-    reader.OpenMemory(c.bytes);
+    ASSERT_EQ(reader.Open("\\BBS\\TEXT.TXT"), 0);
     for (;;) {
       bool at_end = false;
       ASSERT_EQ(reader.AtEnd(&at_end), 0);
@@ -117,23 +114,26 @@ TEST_F(DosTextReaderTest, CountsEachKindOfLineEnd) {
     EXPECT_EQ(reader.line_ends().cr, c.cr) << c.bytes;
     EXPECT_EQ(reader.line_ends().lf, c.lf) << c.bytes;
     // A new text starts the counts afresh.
-    reader.OpenMemory("x");
+    ASSERT_EQ(reader.Open("\\BBS\\X.TXT"), 0);
     EXPECT_EQ(reader.line_ends().crlf + reader.line_ends().cr + reader.line_ends().lf, 0u);
   }
 }
 
 TEST_F(DosTextReaderTest, AtEndBeforeAnyRead) {
+  host.files.AddFile("/bbs/X.TXT", "x");
+  host.files.AddFile("/bbs/EOT.TXT",
+                     "\x1A"
+                     "x");
+  host.files.AddFile("/bbs/EMPTY.TXT", "");
   DosTextReader reader;
   bool at_end = true;
-  reader.OpenMemory("x");
+  ASSERT_EQ(reader.Open("\\BBS\\X.TXT"), 0);
   ASSERT_EQ(reader.AtEnd(&at_end), 0);
   EXPECT_FALSE(at_end);
-  reader.OpenMemory(
-      "\x1A"
-      "x");
+  ASSERT_EQ(reader.Open("\\BBS\\EOT.TXT"), 0);
   ASSERT_EQ(reader.AtEnd(&at_end), 0);
   EXPECT_TRUE(at_end);
-  reader.OpenMemory("");
+  ASSERT_EQ(reader.Open("\\BBS\\EMPTY.TXT"), 0);
   ASSERT_EQ(reader.AtEnd(&at_end), 0);
   EXPECT_TRUE(at_end);
 }

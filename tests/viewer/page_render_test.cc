@@ -152,10 +152,19 @@ TEST(PageRenderTest, ControlBytesReplacedAreExactlyThoseTerminalsAndLinksActOn) 
 }
 
 TEST(PageRenderTest, DosColoursAreTheVgaPalette) {
-  const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(DosColourRgb(static_cast<std::uint8_t>(c)), expected[c]);
+  const char* const expected[16] = {"000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa",
+                                    "aa5500", "aaaaaa", "555555", "5555ff", "55ff55", "55ffff",
+                                    "ff5555", "ff55ff", "ffff55", "ffffff"};
+  std::string page;
+  AppendHtmlStart("t", &page);
+  for (int c = 0; c < 16; ++c) {
+    const std::string colour = ".f" + std::to_string(c) + " { color: #" + expected[c] + "; }\n";
+    EXPECT_NE(page.find(colour), std::string::npos) << colour;
+    if (c >= 8) continue;
+    const std::string background =
+        ".b" + std::to_string(c) + " { background: #" + expected[c] + "; }\n";
+    EXPECT_NE(page.find(background), std::string::npos) << background;
+  }
 }
 
 TEST(PageRenderTest, HtmlBlockSpansRunsAndEscapesEverything) {
