@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "driver/condition_report.h"
+#include "driver/planned_files.h"
 #include "driver/report.h"
 #include "driver/run_steps.h"
 #include "failure/failure.h"
@@ -152,36 +153,17 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
   }
 }
 
-// A bulletin the run would have written by now: where the plan put it.
-struct Created {
-  std::string directory;
-  std::string name;
-  int line_number;
-};
-
 // The run followed pair by pair, writing nothing: the bulletins it would
 // have written so far (templates of later pairs), and where it would stop.
 struct Simulation {
   bulletin::ProtectedFiles run_files;
-  std::vector<Created> created;
+  PlannedFiles* files = nullptr;  // while the pairs are followed
+  int written = 0;
   std::map<std::string, int> bulletins_seen;
   int named = 0;
   std::string stop;                   // where and why a run stops, in words; empty while it goes on
   bool keeps_last_bulletins = false;  // StrictKeepsLastBulletins
 };
-
-// The line of the last earlier pair whose bulletin the template names, as
-// FileExists would find it once written (a pattern too); 0 for none.
-int WrittenEarlier(const text::ShortString& template_name, Simulation* run) {
-  const bulletin::BulletinPlan plan =
-      bulletin::PlanBulletin(template_name.view(), &run->run_files, /*held=*/nullptr);
-  if (plan.target_path.empty()) return 0;
-  for (auto it = run->created.rbegin(); it != run->created.rend(); ++it) {
-    if (it->directory == plan.directory && platform::MatchesDosPattern(it->name, plan.name))
-      return it->line_number;
-  }
-  return 0;
-}
 
 // A byte-order mark or UTF-8 sequences in text read as code page 437.
 struct Encoding {
@@ -365,9 +347,9 @@ void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run
   ++run->named;
   const bool stopped_before = !run->stop.empty();
   if (stopped_before) report->Add({Piped("    |08(a run has stopped before this line)")});
-  const bool on_disk = bbsdata::FileExists(pair.template_name);
-  const int earlier = on_disk ? 0 : WrittenEarlier(pair.template_name, run);
-  if (!on_disk && earlier == 0) {
+  // Found and opened as the run does, on the disk as the earlier pairs
+  // would have left it.
+  if (!bbsdata::FileExists(pair.template_name)) {
     const platform::NameReach reach = platform::ReachOf(pair.template_name.view());
     std::string why = WhereOnHost(pair.template_name.view());
     if (reach.whole) {
@@ -378,8 +360,12 @@ void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run
         {Piped("template not found, this pair is skipped |08("), Literal(why), Piped(")")}, 4);
     return;
   }
+  std::string opened;
+  const int earlier = platform::ResolveExisting(pair.template_name.view(), &opened) == 0
+                          ? run->files->WrittenBy(opened)
+                          : 0;
   TemplateRead read;
-  if (on_disk) {
+  if (earlier == 0) {
     read = ReportTemplate(pair.template_name, report);
   } else {
     report->Add({Piped("    |03template: the bulletin of line " + std::to_string(earlier) +
@@ -411,7 +397,11 @@ void ReportPair(int line_number, const bulletin::PairLine& pair, Simulation* run
                     4);
   }
   if (stopped_before) return;
-  run->created.push_back({plan.directory, plan.name, line_number});
+  ++run->written;
+  // A device or FIFO stays what it is: no ordinary file a template could be.
+  if (plan.kind == bulletin::BulletinKind::kNew ||
+      plan.kind == bulletin::BulletinKind::kReplacesFile)
+    run->files->Add(plan.directory, plan.name, line_number);
 }
 
 // Where the check stands when a failure below it (a board file, the pass,
@@ -434,6 +424,9 @@ struct Interruption {
 void ReportPairs(Simulation* run, Encoding* encoding, Interruption* at, Report* report) {
   report->Heading("Bulletins |08(RunConfig line 3 on)");
   bulletin::ProtectRunFiles(TheRun().ConfigName, &run->run_files);
+  PlannedFiles files(platform::Files());
+  const UsePlannedFiles planned(files);
+  run->files = &files;
   for (int line_number = 3;; ++line_number) {
     text::ShortString line;
     at->run_config_line = line_number;
@@ -467,6 +460,7 @@ void ReportPairs(Simulation* run, Encoding* encoding, Interruption* at, Report* 
                     PlanObstacle(plan, text::ShortString(*TheRun().JsonFile)), run, report);
     }
   }
+  run->files = nullptr;
 }
 
 void ReportRunConfig(Report* report) {
@@ -500,7 +494,7 @@ void ShowVerdict(const Simulation* run, Report* report, const std::string& stop_
   } else {
     verdict = "|12" + std::to_string(report->problems()) +
               (report->problems() == 1 ? " problem" : " problems") + ": a run writes " +
-              std::to_string(run->created.size()) + " of the " + std::to_string(named) +
+              std::to_string(run->written) + " of the " + std::to_string(named) +
               " bulletins named";
   }
   report->Add({});
