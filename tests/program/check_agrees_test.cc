@@ -38,6 +38,7 @@ struct GeneratedBoard {
   int since_kind = 0;             // what OLD.DAT is: see Prepare
   std::string json;               // --json FILE of both, with check_json
   bool check_json = false;        // else the run's alone is TABLES.JSON
+  int board_damage = 0;           // 1 a short TARNOVEL.DAT, 2 none, 3 no USERS.DAT
   int users_tail = 0;             // bytes of a cut record after USERS.DAT's last whole one
   int odd_earlier_templates = 0;  // templates that an earlier pair's odd bulletin names
 };
@@ -100,6 +101,8 @@ GeneratedBoard Generate(std::mt19937& random) {
   setup.no_conference_file = conference == 1;
   setup.strict = pick(3) == 0;
   if (pick(4) == 0) setup.users_tail = 1 + pick(200);
+  // Now and then a board file cut short or gone.
+  setup.board_damage = pick(20) == 0 ? 1 + pick(3) : 0;
   // OLD.DAT: 0 a copy of USERS.DAT, 1 shorter, 2 longer, 3 absent; or
   // --since names USERS.DAT itself, or a directory.
   const int since = pick(9);
@@ -122,7 +125,11 @@ GeneratedBoard Generate(std::mt19937& random) {
   const auto blanks = [&](int most) {
     return std::string(static_cast<std::size_t>(pick(most + 1)), ' ');
   };
-  std::vector<std::string> lines = {kConditions[pick(std::size(kConditions))], "BOARD"};
+  // Line 2: the board's directory, in other spellings, empty (then
+  // TARNOVEL=, set to it) or one that is not there.
+  const char* const homes[] = {"BOARD", "BOARD", "BOARD", " board ", "", "NOBOARD"};
+  std::vector<std::string> lines = {kConditions[pick(std::size(kConditions))],
+                                    homes[pick(std::size(homes))]};
   std::vector<std::string> written;
   std::vector<bool> written_odd;
   const int pairs = 1 + pick(6);
@@ -177,7 +184,10 @@ void Prepare(const GeneratedBoard& setup, Workspace& w) {
   if (setup.no_conference_file) unlink(w.Path("BOARD/CONFRENC.DAT").c_str());
   if (setup.short_conference_file) w.Write("BOARD/CONFRENC.DAT", "short");
   std::string users = w.Read("BOARD/USERS.DAT");
-  if (setup.users_tail > 0) {
+  if (setup.board_damage == 1) w.Write("BOARD/TARNOVEL.DAT", "short");
+  if (setup.board_damage == 2) unlink(w.Path("BOARD/TARNOVEL.DAT").c_str());
+  if (setup.board_damage == 3) unlink(w.Path("BOARD/USERS.DAT").c_str());
+  if (setup.users_tail > 0 && setup.board_damage != 3) {
     w.Write("BOARD/USERS.DAT",
             users + std::string(static_cast<std::size_t>(setup.users_tail), 'u'));
   }
@@ -424,7 +434,8 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
     SCOPED_TRACE("board " + std::to_string(board) + ":\n" + setup.description +
                  Shown(setup.run_config) + "\n" +
                  (setup.short_conference_file ? "(short CONFRENC.DAT)\n" : "") +
-                 (setup.no_conference_file ? "(no CONFRENC.DAT)\n" : "") + "(USERS.DAT with " +
+                 (setup.no_conference_file ? "(no CONFRENC.DAT)\n" : "") + "(board damage " +
+                 std::to_string(setup.board_damage) + ")\n(USERS.DAT with " +
                  std::to_string(setup.users_tail) + " bytes cut)\n" + "(OLD.DAT " +
                  std::to_string(setup.since_kind) + ")\n(run:" + arguments +
                  (setup.check_json ? ", the check with --json too)\n" : ")\n"));
