@@ -1,5 +1,6 @@
 // The statistics pass's read of the user file: front to back, each record
 // once, read in place where the host can map the file.
+// Mapped: only that puts the pass under the cost of reading the file (a run's speed rests on it).
 #include <algorithm>
 #include <cerrno>
 #include <csignal>

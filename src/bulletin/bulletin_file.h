@@ -1,32 +1,5 @@
 // A bulletin being written: created or replaced without ever showing a
 // reader half of one.
-//
-// Where it goes is decided once (PlanBulletin): the directory that holds it
-// is held open, and everything below happens relative to it. A regular file
-// (or a name not yet taken) is written to a temporary file in that
-// directory, named ".NAME.tnbul-XXXXXX" (NAME cut where the whole would pass
-// 255 bytes) so that FileExists never sees it, and renamed over the bulletin
-// once it is complete, synced and closed, right after the files of the run
-// were looked up again; the directory is synced after the rename. A symbolic
-// link is followed to its final target, which is replaced that way while the
-// link itself stays. A device or FIFO (/dev/null, a pipe) cannot be renamed
-// over and is written directly. A read-only regular file (no write
-// permission at all) is not replaced: failure 5, access denied.
-//
-// A replaced bulletin keeps its permission bits, never set-user-ID,
-// set-group-ID or sticky, and its owner and group where the process may give
-// them (root, or the owner itself); the temporary file has that mode from
-// its creation on. A second hard link to the old bulletin keeps the old
-// bytes, and extended attributes are not carried over.
-//
-// The text goes out in large chunks. The temporary file is only created when
-// the first chunk is due, which for a bulletin under 64 KiB is at Commit:
-// so when the run stops while the bulletin is being expanded (a user record
-// that cannot be read), usually no temporary file exists yet to be left
-// behind. Every call returns 0 or a failure number; after a failure the
-// temporary file has already been removed again, so the caller only has to
-// stop the run. A bulletin destroyed before its Commit is abandoned: a run
-// that stops leaves no temporary file.
 #pragma once
 
 #include <cstddef>
@@ -41,26 +14,35 @@
 
 namespace bulletin {
 
+// Every call returns 0 or a failure number; after a failure the temporary
+// file is already removed, so the caller only has to stop the run.
 class BulletinFile {
  public:
   BulletinFile() = default;
+  // Before Commit: abandoned, so a run that stops leaves no temporary file.
   ~BulletinFile() { Abandon(); }
   BulletinFile(const BulletinFile&) = delete;
   BulletinFile& operator=(const BulletinFile&) = delete;
 
   // Resolves the DOS name and decides how the bulletin is written (once per
-  // BulletinFile); nothing is created yet. A device or FIFO is opened here;
-  // anything else waits for the first chunk. A target that is one of
-  // never_replace (kept until Commit, which asks again) is refused with
-  // failure 5 before anything is opened, or at Commit before the rename;
-  // Refused() then names it.
+  // BulletinFile), holding its directory open. A device or FIFO is opened
+  // here and written in place; anything else (a symbolic link's final
+  // target) waits for the first chunk, which goes to a ".NAME.tnbul-XXXXXX"
+  // beside it that FileExists never sees. A read-only file (no write
+  // permission at all) is refused with failure 5; so is one of never_replace
+  // (kept until Commit, which asks again), before anything is opened or at
+  // Commit before the rename, and Refused() then names it.
   std::uint8_t Prepare(std::string_view dos_name, ProtectedFiles* never_replace);
   const ProtectedFile* Refused() const { return refused_; }
   // Adds the line and "\r\n".
   std::uint8_t WriteLine(const text::ShortString& line);
   // Adds the bytes as they are (a document that is not made of lines).
   std::uint8_t Write(std::string_view bytes);
-  // Writes what is left, then syncs, closes and renames into place.
+  // Writes what is left, then syncs, closes and renames into place right
+  // after the files of the run were looked up again, and syncs the
+  // directory. The replaced bulletin's permission bits (never set-ID or
+  // sticky) and, where the process may give them, owner and group carry
+  // over; its other hard links keep the old bytes; extended attributes do not.
   std::uint8_t Commit();
   // Gives the bulletin up: closes and removes the temporary file, if any.
   // The previous bulletin stays as it was. Safe to call from the way out
@@ -71,6 +53,8 @@ class BulletinFile {
   const std::string& LeftBehind() const { return left_behind_; }
 
  private:
+  // The temporary file is created when the first chunk is due (at Commit
+  // under 64 KiB), so a run stopped during expansion usually leaves none.
   static constexpr std::size_t kChunkSize = 64 * 1024;
 
   std::uint8_t OpenTemporary();

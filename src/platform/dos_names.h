@@ -1,15 +1,5 @@
-// DOS file names on a Linux file system.
-//
-// The program names files the DOS way: "\" or "/" between components, an
-// optional drive letter, upper case. A name is resolved to a host path one
-// component at a time, each matched to a directory entry without regard to
-// ASCII case (an exact match wins; among several case variants the byte-wise
-// smallest name). The exact spelling costs one stat; only when it is absent
-// is the directory read, one entry at a time. A drive letter X: maps to the host directory in the
-// environment variable TNBUL_DRIVE_X; an unmapped drive names no path.
-// Empty components count for nothing. A name without a drive that starts
-// with a separator is rooted at "/", any other is relative to the current
-// directory.
+// DOS file names on a host file system: the program names files the DOS
+// way ("\" or "/", a drive letter, upper case) and the host keeps any case.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +12,8 @@
 
 namespace platform {
 
-// The drive letter of a name, as every lookup takes it.
+// The drive letter of a name, as every lookup takes it: X: maps to the host
+// directory in TNBUL_DRIVE_X; an unmapped drive names no path.
 struct DriveOfName {
   std::size_t prefix = 0;  // 2 for "C:", 0 for a name without a drive
   char unmapped = 0;       // 'C' when C: leads nowhere (no TNBUL_DRIVE_C, no host drive)
@@ -33,6 +24,13 @@ DriveOfName DriveOf(std::string_view dos_name, std::string* base);
 // "TNBUL_DRIVE_C" for 'C'.
 std::string DriveVariable(char letter);
 
+// Resolving a name goes one component at a time, each matched to a
+// directory entry without regard to ASCII case (an exact match wins; among
+// case variants the byte-wise smallest). The exact spelling costs one stat;
+// only when it is absent is the directory read. Empty components count for
+// nothing; a name without a drive that starts with a separator is rooted at
+// "/", any other is relative to the current directory.
+//
 // Resolves a name whose every component must exist. Returns 0, or the
 // failure number kFileNotFound (the last component is missing),
 // kPathNotFound (a directory on the way is missing, not a directory, or

@@ -1,19 +1,5 @@
-// The host file system seam. Every file operation of the program goes through
-// one FileSystem (PosixFileSystem, Win32FileSystem); tests use FakeFileSystem
-// (tests/fakes/fake_file_system.h), an in-memory disk that can fail the n-th
-// call of any operation on purpose.
-//
-// Paths here are host paths (already resolved from DOS names, see
-// dos_names.h). Every call returns 0 on success or the errno value of the
-// failure; nothing throws. Once the process is asked to stop (a keyboard
-// break, a request to terminate), opens, reads and writes fail with EINTR
-// rather than start or go on waiting; Close, RemoveEntry and RenameEntry
-// still work, for the cleanup on the way out.
-//
-// A bulletin is written inside a directory held open (DirectoryHandle): its
-// entries are looked at, created, renamed and removed relative to that
-// handle, so a link or directory on the way that changes meanwhile cannot
-// move the work anywhere else.
+// The host file system seam: every file operation of the program goes
+// through one FileSystem, so a test's fake disk can fail any call on purpose.
 #pragma once
 
 #include <cerrno>
@@ -58,6 +44,9 @@ struct FileInfo {
   bool read_only_mount = false;
 };
 
+// A directory held open: a bulletin's entries are looked at, created,
+// renamed and removed relative to it, so a link or directory on the way that
+// changes meanwhile cannot move the work anywhere else.
 using DirectoryHandle = int;
 
 using FileHandle = int;
@@ -65,6 +54,10 @@ using FileHandle = int;
 // Linux gives up after this many symbolic links in one path (ELOOP).
 constexpr int kMaxLinkHops = 40;
 
+// Paths are host paths (resolved from DOS names, dos_names.h). Every call
+// returns 0 or the errno value of the failure; nothing throws. Once the
+// process is asked to stop, opens, reads and writes fail with EINTR; Close,
+// RemoveEntry and RenameEntry still work, for the cleanup on the way out.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -1,21 +1,5 @@
-// The Windows process: standard output, Ctrl-C and Ctrl-Break, the exit.
-//
-// On a console the screen is shown as the console's own cells (Win32Terminal): the DOS
-// attribute byte is the console's attribute (the same bits: blue, green,
-// red, intensity, then the background's), the glyphs are code page 437's,
-// and one WriteConsoleOutputW puts a whole frame at the top left of the
-// window. (Measured under Wine 8 in an 80x25 tmux pane: a whole frame costs
-// about 2 ms as cells or as VT sequences alike, far below the 30 ms between
-// draws; but Wine's console misplaced rows of the VT stream, never cells.)
-// Other text (the report line, tnbul-view's output) goes to the
-// console as UTF-16 with VT processing on, so its sequences are the same as
-// on a Linux terminal. The console's mode, colours and cursor are handed
-// back at the exit, on every way out (Exit, or the end of main).
-//
-// Ctrl-C and Ctrl-Break are a keyboard break; closing the console window,
-// logging off and shutting down are a request to terminate, which the run
-// answers as on Linux (no "^C", its temporary file removed) within the few
-// seconds that Windows gives, with exit code 255.
+// The Windows process: standard output, Ctrl-C and Ctrl-Break, the exit,
+// and the console it hands back on every way out (Exit, or the end of main).
 #pragma once
 
 #include <windows.h>
@@ -34,12 +18,17 @@ class Win32Process : public Process {
   Win32Process& operator=(const Win32Process&) = delete;
 
   bool StdoutIsTerminal() override;
+  // On a console as UTF-16 with VT processing on, so its sequences are the
+  // same as on a Linux terminal.
   void WriteStdout(std::string_view bytes) override;
   int StdoutError() override;
   void WriteStderr(std::string_view bytes) override;
   int ReadStdin(void* buffer, std::size_t n, std::size_t* got) override;
   void InstallBreakHandler() override;
+  // Ctrl-C and Ctrl-Break.
   bool BreakRequested() override;
+  // Closing the console window, logging off or shutting down: answered as
+  // on Linux, within the few seconds that Windows gives, with exit code 255.
   bool TerminationRequested() override;
   [[noreturn]] void Exit(int code) override;
 

@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// Cells, not VT sequences: under Wine 8 in an 80x25 tmux pane a frame costs
+// about 2 ms either way (30 ms between draws), but Wine's console misplaced
+// rows of the VT stream, never cells. The DOS attribute is the console's
+// (the same bits) and the glyphs are code page 437's.
 class Win32Terminal : public Terminal {
  public:
   explicit Win32Terminal(Win32Process* process) : process_(process) {}
