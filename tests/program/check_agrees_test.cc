@@ -43,8 +43,9 @@ struct GeneratedBoard {
   int odd_earlier_templates = 0;  // templates that an earlier pair's odd bulletin names
 };
 
-const char* const kConditions[] = {"s10", "s20&ca", "B5|CA", "C",  "C1",      "s30!fl",
-                                   "%",   "^",      "",      "ca", "S20&!FL", "s200"};
+const char* const kConditions[] = {"s10", "s20&ca", "B5|CA",  "C",           "C1",      "s30!fl",
+                                   "%",   "^",      "",       "ca",          "S20&!FL", "s200",
+                                   "CB",  "!C",     "s10|cb", "(s10|fl)&ca", "~PN01",   "s10 & ca"};
 // Templates, and names an earlier pair's bulletin may have made one of: a
 // pattern, a link, a device, a dot-file, a file written through a link.
 const char* const kTemplates[] = {
