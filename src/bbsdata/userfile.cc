@@ -64,7 +64,7 @@ std::uint32_t UserRecordCount() {
   return Board().UserFile.known_count;
 }
 
-void LoadUser(std::int32_t index) {
+std::uint8_t TryLoadUser(std::int32_t index) {
   // The record count of the last size query is trusted only where it cannot
   // change an answer: an index at or beyond it, or a record that turns out
   // to be missing, asks the file afresh. The template codes load hundreds of
@@ -73,7 +73,7 @@ void LoadUser(std::int32_t index) {
   std::uint32_t count = fresh ? UserRecordCount() : Board().UserFile.known_count;
   // The file may have grown since the count was taken.
   if (index >= 0 && static_cast<std::uint32_t>(index) >= count && !fresh) count = UserRecordCount();
-  if (index >= 0 && static_cast<std::uint32_t>(index) >= count) return;
+  if (index >= 0 && static_cast<std::uint32_t>(index) >= count) return 0;
   const std::uint32_t record = index < 0 ? 0 : static_cast<std::uint32_t>(index);
 
   // Read aside: a read that fails or comes short leaves CurrentUser as it was.
@@ -82,31 +82,40 @@ void LoadUser(std::int32_t index) {
   const int error =
       platform::Files().ReadAt(Board().UserFile.handle, std::uint64_t{kUserRecordSize} * record,
                                record_read.data(), record_read.size(), &got);
-  if (error != 0) {
-    user_file::StopOnErrno(error, platform::FileOperation::kRead, user_file::kReadSite);
-  }
+  if (error != 0) return platform::FailureNumberFromErrno(error, platform::FileOperation::kRead);
   if (got < kUserRecordSize) {
     // The record is not (or no longer) there. A file that has shrunk since
     // its size was taken gets the answer a fresh size query gives: past the
     // end nothing changes. Otherwise the record is cut short.
-    if (index >= 0 && static_cast<std::uint32_t>(index) >= UserRecordCount()) return;
-    user_file::Stop(platform::kShortRecordRead, user_file::kReadSite);
+    if (index >= 0 && static_cast<std::uint32_t>(index) >= UserRecordCount()) return 0;
+    return platform::kShortRecordRead;
   }
   Board().UserIndex = static_cast<std::int32_t>(record);
   Board().CurrentUser = record_read;
   ApplyBaseline(Board().CurrentUser, record);
+  return 0;
 }
 
-void LoadUserByNumber(std::uint32_t number) {
+void LoadUser(std::int32_t index) {
+  if (const std::uint8_t failure = TryLoadUser(index))
+    user_file::Stop(failure, user_file::kReadSite);
+}
+
+std::uint8_t TryLoadUserByNumber(std::uint32_t number) {
   if (number == 0) {
     ClearUser();
-    return;
+    return 0;
   }
   // A number whose index does not fit a signed 32-bit index lies beyond any
   // user file; it must not wrap round to a negative index (which loads 0).
   std::uint32_t index = number - 1;
-  if (index > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return;
-  LoadUser(static_cast<std::int32_t>(index));
+  if (index > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return 0;
+  return TryLoadUser(static_cast<std::int32_t>(index));
+}
+
+void LoadUserByNumber(std::uint32_t number) {
+  if (const std::uint8_t failure = TryLoadUserByNumber(number))
+    user_file::Stop(failure, user_file::kReadSite);
 }
 
 void ClearUser() {

@@ -21,6 +21,10 @@ void LoadUser(std::int32_t index);
 // Number 0: ClearUser; else LoadUser(number - 1). Numbers are wider than 16
 // bits so boards of more than 65,535 users work.
 void LoadUserByNumber(std::uint32_t number);
+// The same, but a record that cannot be read returns the failure number a
+// run stops with there (CurrentUser unchanged) instead of stopping.
+std::uint8_t TryLoadUser(std::int32_t index);
+std::uint8_t TryLoadUserByNumber(std::uint32_t number);
 // The empty user: every byte 0, Name and SecondName "<none>".
 void ClearUser();
 // Closes the user file if open (a failure is ignored); UserIndex becomes -1.

@@ -145,11 +145,23 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
       report->Add({Piped(label + "|08nobody")});
       continue;
     }
-    bbsdata::LoadUserByNumber(first.user);
+    const std::string value = " |03with " + (ratio ? bulletin::RatioText(first.value).str()
+                                                   : std::to_string(first.value));
+    // A run reads the record only for a template's code or the document:
+    // failing here is not where it stops.
+    if (const std::uint8_t failure = bbsdata::TryLoadUserByNumber(first.user)) {
+      report->Add({Piped(label + "|11user " + std::to_string(first.user) + value)});
+      report->Warning(
+          {Piped("its record could not be read just now (" + failure::FailureInWords(failure) +
+                 "): a run that reads it for a template's code or the JSON "
+                 "document stops with " +
+                 failure::RuntimeErrorText(failure))},
+          4);
+      continue;
+    }
     report->Add({Piped(label + "|11"),
                  Literal(text::NameCase(bbsdata::Name(bbsdata::Board().CurrentUser)).str()),
-                 Piped(" |03with " + (ratio ? bulletin::RatioText(first.value).str()
-                                            : std::to_string(first.value)))});
+                 Piped(value)});
   }
 }
 

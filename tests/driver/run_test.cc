@@ -496,4 +496,35 @@ TEST_F(RunTest, TheCheckMeetsAFailedPairLineReadAsTheRunDoes) {
   }
 }
 
+// A run whose templates have no codes reads no user record after the pass:
+// a record the check cannot read as it names the first places is no place
+// where a run stops, and the check says so as a warning.
+TEST_F(RunTest, TheCheckStopsAtNoRecordReadThatTheRunDoesNotMake) {
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check ? "--check" : "the run");
+    fakes::FakeHost host;
+    driver::ResetRun();
+    AddBoardTo(&host, "/srv/bbs", kSmallBoard);
+    host.files.AddFile("/home/sysop/top.tpl", "no codes\r\n");
+    host.files.AddFile("/home/sysop/run.cfg", "S5\r\n/srv/bbs\r\ntop.tpl top.txt\r\n");
+    // The pass reads through the mapping; the first record read after it fails.
+    host.files.FailNth(fakes::FakeFileSystem::Op::kReadAt, 1, EIO);
+    const std::string& out = host.process.stdout_bytes;
+    if (check) {
+      EXPECT_EQ(Run({"--check", "run.cfg"}), 0) << out;
+      EXPECT_NE(out.find("table P (posts): user 2 with 9\n    warning: its record could not be "
+                         "read just now (Read fault): a run that reads it for a template's code "
+                         "or the JSON document stops with Runtime error 161"),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find("a run writes the 1 bulletin named (1 warning)"), std::string::npos)
+          << out;
+    } else {
+      EXPECT_EQ(Run({"run.cfg"}), 0) << out;
+      EXPECT_EQ(host.files.Contents("/home/sysop/TOP.TXT"), "no codes\r\n");
+      EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out;
+    }
+  }
+}
+
 }  // namespace
