@@ -31,22 +31,29 @@ class EvaluationScope {
   EvaluationScope& operator=(const EvaluationScope&) = delete;
 };
 
-// The walk over the tests of a condition with no C, its tests inline: with
-// nothing that recurses, it saves no registers (the pass alone ran 14% fewer
-// instructions); by successors, with no value to fold, 10.57 -> 10.14 million.
-[[gnu::always_inline]] inline bool WalkTests(const CompiledAcs& compiled, const Subject& subject) {
-  const CompiledToken* tokens = compiled.tokens.data();
-  std::size_t i = compiled.entry;
+// The walk over the tests of a condition with no C from its token i, its
+// tests inline, out of line itself: the byte walk below, inline in the pass,
+// keeps its registers.
+[[gnu::flatten, gnu::noinline]] bool WalkTestsFrom(const CompiledAcs& compiled, std::size_t i,
+                                                   const Subject& subject) {
   while (i < CompiledAcs::kMaxTokens) {
-    const CompiledToken* token = tokens + i;
-    i = RunTest(token->test, subject) ? token->on_pass : token->on_fail;
+    const CompiledToken& token = compiled.tokens[i];
+    i = RunTest(token.test, subject) ? token.on_pass : token.on_fail;
   }
   return i == CompiledAcs::kAnswerTrue;
 }
 
-// The outermost condition's walk, inline in its caller.
-[[gnu::flatten]] bool EvaluateFlat(const CompiledAcs& compiled, const Subject& subject) {
-  return WalkTests(compiled, subject);
+// The same walk while its tests look at one byte each, with no call before
+// the first test of another kind (the pass alone 10.14 -> 9.44 million
+// instructions, against RunTest inline; 10.57 with the fold of values).
+bool EvaluateFlat(const CompiledAcs& compiled, const Subject& subject) {
+  std::size_t i = compiled.entry;
+  while (i < CompiledAcs::kMaxTokens) {
+    const CompiledToken& token = compiled.tokens[i];
+    if (token.test.kind > TestKind::kValueL) return WalkTestsFrom(compiled, i, subject);
+    i = ByteTestMet(token.test, subject.user) ? token.on_pass : token.on_fail;
+  }
+  return i == CompiledAcs::kAnswerTrue;
 }
 
 // A conference entry under way, and the C that asked for it.

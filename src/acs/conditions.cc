@@ -57,14 +57,53 @@ ShortString Copy(const ShortString& s, std::size_t first, std::size_t count) {
   return ShortString(s.view().substr(first - 1, count));
 }
 
-Test Constant(bool value) { return Test{value ? TestKind::kTrue : TestKind::kFalse}; }
+Test Constant(bool value) {
+  Test test{value ? TestKind::kTrue : TestKind::kFalse};
+  test.low = value ? 0 : 1;  // the byte masked to 0, less 1, is 255
+  return test;
+}
+
+// The field test of the byte at `offset`: met for the values [low, high],
+// for none when high is below low.
+void ByteIn(std::size_t offset, std::uint32_t low, std::uint32_t high, Test* test) {
+  const bool any = low <= high;
+  test->offset = static_cast<std::uint16_t>(offset);
+  test->mask = any ? 0xFF : 0;
+  test->low = static_cast<std::uint8_t>(any ? low : 1);
+  test->span = static_cast<std::uint8_t>(any ? high - low : 0);
+}
+
+// The bit `mask` of the byte at `offset` is set.
+Test BitTest(std::size_t offset, std::uint8_t mask) {
+  Test test{TestKind::kBit};
+  test.offset = static_cast<std::uint16_t>(offset);
+  test.mask = mask;
+  test.low = mask;  // the byte masked by its one bit is the mask or 0
+  return test;
+}
 
 // The test of FlagSet element 0-23.
 Test FlagSetBit(int element) {
-  Test test{TestKind::kBit};
-  test.offset = static_cast<std::uint16_t>(bbsdata::user_offset::kFlagSet + element / 8);
-  test.mask = static_cast<std::uint8_t>(1u << (element % 8));
-  return test;
+  return BitTest(bbsdata::user_offset::kFlagSet + element / 8,
+                 static_cast<std::uint8_t>(1u << (element % 8)));
+}
+
+// The byte and range of a number test of one byte.
+void SetRange(Test* test) {
+  namespace uo = bbsdata::user_offset;
+  const std::uint32_t n = test->number;
+  switch (test->kind) {
+    case TestKind::kLevelS:
+      return ByteIn(uo::kLevelS, n, 0xFF, test);
+    case TestKind::kLevelD:
+      return ByteIn(uo::kLevelD, n, 0xFF, test);
+    case TestKind::kValueK:
+      return ByteIn(uo::kValueK, n, n <= 0xFF ? n : 0, test);
+    case TestKind::kValueL:
+      return ByteIn(uo::kValueL, n, n <= 0xFF ? n : 0, test);
+    default:
+      return;
+  }
 }
 
 Test NumberTest(TestKind kind, const ShortString& condition,
@@ -73,6 +112,7 @@ Test NumberTest(TestKind kind, const ShortString& condition,
   if (!ReadNumber(condition, &bits)) return Constant(false);
   Test test{kind};
   test.number = reduce(bits);
+  SetRange(&test);
   return test;
 }
 
@@ -95,10 +135,7 @@ Test CompileF(const ShortString& condition) {
   std::uint8_t c = 0;
   if (!ArgumentCharacter(condition, &c) || !bbsdata::InLetterFlagsRange(c)) return Constant(false);
   const bbsdata::RecordBit bit = bbsdata::LetterFlagBit(c);
-  Test test{TestKind::kBit};
-  test.offset = static_cast<std::uint16_t>(bit.offset);
-  test.mask = bit.mask;
-  return test;
+  return BitTest(bit.offset, bit.mask);
 }
 
 Test CompileG(const ShortString& condition) {
@@ -106,6 +143,7 @@ Test CompileG(const ShortString& condition) {
   if (!ArgumentCharacter(condition, &c)) return Constant(false);
   Test test{TestKind::kSex};
   test.character = c == 'F' ? 'F' : 'M';
+  ByteIn(bbsdata::user_offset::kSex, test.character, test.character, &test);
   return test;
 }
 
@@ -252,23 +290,17 @@ Test CompileTest(const ShortString& condition) {
 
 bool RunTest(const Test& test, const Subject& subject) {
   const bbsdata::UserView user = subject.user;
+  if (test.kind <= TestKind::kValueL) return ByteTestMet(test, user);
   switch (test.kind) {
     case TestKind::kTrue:
-      return true;
     case TestKind::kFalse:
-      return false;
     case TestKind::kBit:
-      return (user[test.offset] & test.mask) != 0;
     case TestKind::kSex:
-      return bbsdata::Sex(user) == test.character;
     case TestKind::kLevelS:
-      return bbsdata::LevelS(user) >= test.number;
     case TestKind::kLevelD:
-      return bbsdata::LevelD(user) >= test.number;
     case TestKind::kValueK:
-      return bbsdata::ValueK(user) == test.number;
     case TestKind::kValueL:
-      return bbsdata::ValueL(user) == test.number;
+      break;  // answered by their range above
     case TestKind::kValueT:
       return bbsdata::ValueT(user) >= static_cast<std::int32_t>(test.number);
     case TestKind::kUserIndex:

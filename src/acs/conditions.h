@@ -11,6 +11,8 @@
 
 namespace acs {
 
+// The kinds up to kValueL look at one byte of the record and answer by its
+// range (Test::low, Test::span); the others are computed.
 enum class TestKind : std::uint8_t {
   kTrue,         // no test, or an argument that always passes
   kFalse,        // an argument that never passes (a failed number read)
@@ -34,7 +36,12 @@ struct Test {
   TestKind kind = TestKind::kTrue;
   std::uint8_t character = 0;
   std::uint16_t offset = 0;
+  // Up to kValueL: met when the byte at `offset`, masked, less low, modulo
+  // 256, is at most span: one unsigned comparison for every such kind (mask
+  // 0 with low 0 always passes, with low 1 never).
   std::uint8_t mask = 0;
+  std::uint8_t low = 0;
+  std::uint8_t span = 0;
   std::uint32_t number = 0;  // already reduced to the field's width
 };
 
@@ -53,5 +60,9 @@ Test CompileTest(const text::ShortString& condition);
 Test CompileTestOf(std::uint8_t letter, const text::ShortString& condition);
 // Answers every kind but kConference, which the evaluator answers.
 bool RunTest(const Test& test, const Subject& subject);
+// The kinds up to kValueL: by the range of their byte.
+inline bool ByteTestMet(const Test& test, bbsdata::UserView user) {
+  return static_cast<std::uint8_t>((user[test.offset] & test.mask) - test.low) <= test.span;
+}
 
 }  // namespace acs

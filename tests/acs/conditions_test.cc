@@ -86,7 +86,11 @@ TEST_F(ConditionTest, NumberTestsReduceTheirArgumentToTheFieldWidth) {
       {kUserIndex, -1, "U65535", true},
   };
   for (const Case& c : cases) {
+    // Every byte around the fields set: a test of one byte looks at no other.
     ClearUser();
+    for (std::size_t offset = uo::kValueK - 1; offset <= uo::kLevelD + 1; ++offset) {
+      SetByte(offset, 0xFF);
+    }
     bbsdata::Board().UserIndex = 0;
     switch (c.field) {
       case kLevelS:
@@ -301,6 +305,9 @@ TEST_F(ConditionTest, SexOfG) {
   const Case cases[] = {{'F', "GF", true},  {'M', "GF", false}, {'M', "GM", true},
                         {'M', "GX", true},  {'F', "GM", false}, {'f', "GF", false},
                         {'m', "GM", false}, {'M', "G", false},  {'F', "G", false}};
+  // The bytes on either side set: the test looks at Sex alone.
+  SetByte(uo::kSex - 1, 0xFF);
+  SetByte(uo::kSex + 1, 0xFF);
   for (const Case& c : cases) {
     SetSex(c.sex);
     EXPECT_EQ(MetAs('G', c.condition), c.expected) << c.condition << " for " << c.sex;
