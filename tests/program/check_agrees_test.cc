@@ -47,15 +47,26 @@ const char* const kConditions[] = {"s10", "s20&ca", "B5|CA",  "C",           "C1
                                    "%",   "^",      "",       "ca",          "S20&!FL", "s200",
                                    "CB",  "!C",     "s10|cb", "(s10|fl)&ca", "~PN01",   "s10 & ca"};
 // Templates, and names an earlier pair's bulletin may have made one of: a
-// pattern, a link, a device, a dot-file, a file written through a link.
-const char* const kTemplates[] = {
-    "TEMPLATES\\POST.TPL", "TEMPLATES\\CALL.TPL", "TEMPLATES\\NONE.TPL", "TEMPLATES\\CODES.TPL",
-    "BULLETIN\\*.TXT",     "BULLETIN\\?.TXT",     "BULLETIN\\LINK.TXT",  "BULLETIN\\NULL.TXT",
-    "BULLETIN\\.H.TXT",    "TEMPLATES\\E.TXT"};
+// pattern, a link, a device, a dot-file, a file written through a link; the
+// RunConfig and USERS.DAT; a name on a drive no variable maps.
+const char* const kTemplates[] = {"TEMPLATES\\POST.TPL",
+                                  "TEMPLATES\\CALL.TPL",
+                                  "TEMPLATES\\NONE.TPL",
+                                  "TEMPLATES\\CODES.TPL",
+                                  "BULLETIN\\*.TXT",
+                                  "BULLETIN\\?.TXT",
+                                  "BULLETIN\\LINK.TXT",
+                                  "BULLETIN\\NULL.TXT",
+                                  "BULLETIN\\.H.TXT",
+                                  "TEMPLATES\\E.TXT",
+                                  "RUN.CFG",
+                                  "BOARD\\USERS.DAT",
+                                  "Z:\\POST.TPL"};
 const char* const kBulletins[] = {"BULLETIN\\A.TXT", "BULLETIN\\B.TXT", "bulletin\\c.txt"};
 // Bulletins a sysop's board also has: missing directories, files of the run,
 // links (to a file, into a directory, dangling, a loop), a directory, a
-// device, a dot-file, a wildcard, a template, a very long name.
+// device, a dot-file, a wildcard, a template, a very long name, a drive no
+// variable maps.
 const char* const kOddBulletins[] = {"NODIR\\D.TXT",
                                      "RUN.CFG",
                                      "BOARD\\USERS.DAT",
@@ -71,11 +82,13 @@ const char* const kOddBulletins[] = {"NODIR\\D.TXT",
                                      "BULLETIN\\TODIR\\E.TXT",
                                      "TEMPLATES\\POST.TPL",
                                      "OLD.DAT",
-                                     "LONG"};
+                                     "LONG",
+                                     "Z:\\Z.TXT"};
 // --json FILE: mostly one that works, so that the ranked count is compared.
-const char* const kJsonFiles[] = {"TABLES.JSON", "TABLES.JSON",   "TABLES.JSON",
-                                  "-",           "NODIR\\X.JSON", "BOARD\\TARNOVEL.DAT",
-                                  "RUN.CFG",     "BULLETIN",      "BULLETIN\\A.TXT"};
+const char* const kJsonFiles[] = {"TABLES.JSON", "TABLES.JSON",        "TABLES.JSON",
+                                  "-",           "NODIR\\X.JSON",      "BOARD\\TARNOVEL.DAT",
+                                  "RUN.CFG",     "BULLETIN",           "BULLETIN\\A.TXT",
+                                  "OLD.DAT",     "BULLETIN\\NULL.TXT", "BULLETIN\\LOOP.TXT"};
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
