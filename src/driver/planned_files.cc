@@ -11,44 +11,69 @@ namespace driver {
 void PlannedFiles::Add(const std::string& directory, const std::string& name, int line_number) {
   platform::FileInfo dir;
   if (disk_.Stat(directory.empty() ? "." : directory, &dir) != 0) return;
-  planned_.push_back({dir.device, dir.inode, name, line_number});
+  planned_.push_back({dir.device, dir.inode, name, line_number, disk_.NewFileMode()});
 }
 
-int PlannedFiles::LineAt(const std::string& dir, const std::string& name) {
-  if (planned_.empty()) return 0;
-  platform::FileInfo info;
-  if (disk_.Stat(dir.empty() ? "." : dir, &info) != 0) return 0;
+const PlannedFiles::Planned* PlannedFiles::Find(const platform::FileInfo& directory,
+                                                const std::string& name) const {
   // The latest pair's, when two write the same file.
   for (auto it = planned_.rbegin(); it != planned_.rend(); ++it) {
-    if (it->directory_device == info.device && it->directory_inode == info.inode &&
+    if (it->directory_device == directory.device && it->directory_inode == directory.inode &&
         it->name == name) {
-      return it->line_number;
+      return &*it;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+const PlannedFiles::Planned* PlannedFiles::Follow(std::string path) {
+  if (planned_.empty()) return nullptr;
+  // As a bulletin's plan follows a link (a dangling one included).
+  for (int hop = 0; hop <= platform::kMaxLinkHops; ++hop) {
+    const std::string directory = bulletin::DirectoryOf(path);
+    platform::FileInfo dir;
+    if (disk_.Stat(directory.empty() ? "." : directory, &dir) != 0) return nullptr;
+    if (const Planned* file = Find(dir, path.substr(directory.size()))) return file;
+    std::string target;
+    if (disk_.ReadLink(path, &target) != 0) return nullptr;
+    path = bulletin::LinkTargetPath(directory, target);
+  }
+  return nullptr;
+}
+
+platform::FileInfo PlannedFiles::InfoOf(const Planned& file) {
+  platform::FileInfo info;
+  info.kind = platform::FileKind::kRegular;
+  info.mode = file.mode;
+  // A umask that takes every write bit makes the run's new file read-only.
+  info.read_only = (file.mode & 0222) == 0;
+  return info;
 }
 
 int PlannedFiles::WrittenBy(const std::string& path) {
   platform::FileInfo info;
   if (disk_.Stat(path, &info) != ENOENT) return 0;
-  // Followed as a bulletin's plan follows a link (a dangling one included).
-  std::string at = path;
-  for (int hop = 0; hop <= platform::kMaxLinkHops; ++hop) {
-    const std::string directory = bulletin::DirectoryOf(at);
-    const std::string name = at.substr(directory.size());
-    if (const int line = LineAt(directory, name)) return line;
-    std::string target;
-    if (disk_.ReadLink(at, &target) != 0) return 0;
-    at = bulletin::LinkTargetPath(directory, target);
-  }
-  return 0;
+  const Planned* file = Follow(path);
+  return file != nullptr ? file->line_number : 0;
 }
 
 int PlannedFiles::Stat(const std::string& path, platform::FileInfo* info) {
   const int error = disk_.Stat(path, info);
-  if (error != ENOENT || WrittenBy(path) == 0) return error;
-  *info = platform::FileInfo{};
-  info->kind = platform::FileKind::kRegular;
+  if (error != ENOENT) return error;
+  const Planned* file = Follow(path);
+  if (file == nullptr) return error;
+  *info = InfoOf(*file);
+  return 0;
+}
+
+int PlannedFiles::StatEntry(platform::DirectoryHandle dir, const std::string& name,
+                            platform::FileInfo* info) {
+  const int error = disk_.StatEntry(dir, name, info);
+  platform::FileInfo directory;
+  if (error != ENOENT || disk_.StatEntry(dir, ".", &directory) != 0) return error;
+  const Planned* file = Find(directory, name);
+  if (file == nullptr) return error;
+  *info = InfoOf(*file);
   return 0;
 }
 

@@ -26,6 +26,8 @@ class PlannedFiles : public platform::FileSystem {
   int Stat(const std::string& path, platform::FileInfo* info) override;
   int ScanDirectory(const std::string& dir,
                     platform::FunctionRef<bool(std::string_view)> visit) override;
+  int StatEntry(platform::DirectoryHandle dir, const std::string& name,
+                platform::FileInfo* info) override;
 
   // The rest is the disk's.
   int ReadLink(const std::string& path, std::string* target) override {
@@ -38,10 +40,6 @@ class PlannedFiles : public platform::FileSystem {
     return disk_.OpenDirectory(path, dir);
   }
   int CloseDirectory(platform::DirectoryHandle dir) override { return disk_.CloseDirectory(dir); }
-  int StatEntry(platform::DirectoryHandle dir, const std::string& name,
-                platform::FileInfo* info) override {
-    return disk_.StatEntry(dir, name, info);
-  }
   int ReadLinkEntry(platform::DirectoryHandle dir, const std::string& name,
                     std::string* target) override {
     return disk_.ReadLinkEntry(dir, name, target);
@@ -85,6 +83,7 @@ class PlannedFiles : public platform::FileSystem {
   int Sync(platform::FileHandle handle) override { return disk_.Sync(handle); }
   int Close(platform::FileHandle handle) override { return disk_.Close(handle); }
   bool MayCreateIn(platform::DirectoryHandle dir) override { return disk_.MayCreateIn(dir); }
+  std::uint32_t NewFileMode() override { return disk_.NewFileMode(); }
   int MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,
               const std::uint8_t** bytes, const volatile std::sig_atomic_t** suspect) override {
     return disk_.MapRead(handle, offset, length, bytes, suspect);
@@ -102,9 +101,14 @@ class PlannedFiles : public platform::FileSystem {
     std::uint64_t directory_inode;
     std::string name;
     int line_number;
+    std::uint32_t mode;  // as the run makes a new file
   };
-  // The line of the bulletin at the entry name of the directory dir.
-  int LineAt(const std::string& dir, const std::string& name);
+  // The bulletin at the entry name of the directory; null for none.
+  const Planned* Find(const platform::FileInfo& directory, const std::string& name) const;
+  // The bulletin that path leads to, links followed; null for none.
+  const Planned* Follow(std::string path);
+  // What Stat and StatEntry tell of a planned bulletin.
+  static platform::FileInfo InfoOf(const Planned& file);
 
   platform::FileSystem& disk_;
   std::vector<Planned> planned_;

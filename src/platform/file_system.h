@@ -124,6 +124,9 @@ class FileSystem {
     FileInfo info;
     return StatEntry(dir, ".", &info) == 0 && info.kind == FileKind::kDirectory && !info.read_only;
   }
+  // The permission bits CreateEntry gives a file asked for with 0666: the
+  // umask taken away. The default is a host without one.
+  virtual std::uint32_t NewFileMode() { return 0666; }
 
   // Maps `length` bytes of an open file from `offset` for reading and sets
   // *bytes to the first of them, or returns an errno value (the host or the

@@ -68,5 +68,27 @@ TEST_F(PlannedFilesTest, AListingHoldsEachNameOnceAndStopsWhenAsked) {
   for (int asked = 1; asked <= 3; ++asked) EXPECT_EQ(Listing(asked).size(), asked + 0u);
 }
 
+// Looked at in its directory, as a bulletin's plan looks: the mode the run
+// would give it, read-only where the umask takes every write bit.
+TEST_F(PlannedFilesTest, ByEntryItHasTheModeOfANewFile) {
+  for (const std::uint32_t umask : {022u, 0222u}) {
+    SCOPED_TRACE(umask);
+    fakes::FakeFileSystem disk;
+    disk.AddDirectory("/bbs/out");
+    disk.umask = umask;
+    PlannedFiles planned(disk);
+    planned.Add("/bbs/out/", "NEW.TXT", 3);
+    platform::DirectoryHandle dir = -1;
+    ASSERT_EQ(planned.OpenDirectory("/bbs/out", &dir), 0);
+    platform::FileInfo info;
+    ASSERT_EQ(planned.StatEntry(dir, "NEW.TXT", &info), 0);
+    EXPECT_EQ(info.kind, platform::FileKind::kRegular);
+    EXPECT_EQ(info.mode, 0666 & ~umask);
+    EXPECT_EQ(info.read_only, umask == 0222u);
+    EXPECT_EQ(planned.StatEntry(dir, "OTHER.TXT", &info), ENOENT);
+    planned.CloseDirectory(dir);
+  }
+}
+
 }  // namespace
 }  // namespace driver

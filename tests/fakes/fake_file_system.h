@@ -154,6 +154,7 @@ class FakeFileSystem : public platform::FileSystem {
   int SetOwner(platform::FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
   int Sync(platform::FileHandle handle) override;
   int Close(platform::FileHandle handle) override;
+  std::uint32_t NewFileMode() override { return 0666 & ~umask; }
   // A copy of the range taken when mapped. Bytes are intact while the file
   // still holds them and no bad spot (FailReadsFrom) lies in them.
   int MapRead(platform::FileHandle handle, std::uint64_t offset, std::size_t length,

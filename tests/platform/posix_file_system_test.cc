@@ -103,6 +103,18 @@ TEST_F(PosixFileSystemTest, NewFilesTakeTheirModeLessTheUmaskNeverSetId) {
   EXPECT_EQ(st.st_mode & 07777, 0751u);
 }
 
+// What a new file gets, told without making one, and the umask left as it was.
+TEST_F(PosixFileSystemTest, NewFileModeIsWhatCreateEntryGives) {
+  const mode_t old_mask = umask(0);
+  for (const mode_t mask : {022, 0222, 027}) {
+    SCOPED_TRACE(mask);
+    umask(mask);
+    EXPECT_EQ(fs.NewFileMode(), 0666u & ~mask);
+    EXPECT_EQ(umask(mask), mask);
+  }
+  umask(old_mask);
+}
+
 TEST_F(PosixFileSystemTest, StatKindsAndErrors) {
   Put("f", "abc");
   FileInfo info;

@@ -32,15 +32,16 @@ struct GeneratedBoard {
   std::string run_config;
   bool short_conference_file = false;
   bool no_conference_file = false;
-  bool strict = false;            // both with --strict
-  int named = 0;                  // pair lines that name a template and a bulletin
-  std::string since;              // --since OLDFILE, or "" for none
-  int since_kind = 0;             // what OLD.DAT is: see Prepare
-  std::string json;               // --json FILE of both, with check_json
-  bool check_json = false;        // else the run's alone is TABLES.JSON
-  int board_damage = 0;           // 1 a short TARNOVEL.DAT, 2 none, 3 no USERS.DAT
-  int users_tail = 0;             // bytes of a cut record after USERS.DAT's last whole one
-  int odd_earlier_templates = 0;  // templates that an earlier pair's odd bulletin names
+  bool strict = false;               // both with --strict
+  int named = 0;                     // pair lines that name a template and a bulletin
+  std::string since;                 // --since OLDFILE, or "" for none
+  int since_kind = 0;                // what OLD.DAT is: see Prepare
+  std::string json;                  // --json FILE of both, with check_json
+  bool check_json = false;           // else the run's alone is TABLES.JSON
+  bool read_only_new_files = false;  // both under umask 222
+  int board_damage = 0;              // 1 a short TARNOVEL.DAT, 2 none, 3 no USERS.DAT
+  int users_tail = 0;                // bytes of a cut record after USERS.DAT's last whole one
+  int odd_earlier_templates = 0;     // templates that an earlier pair's odd bulletin names
 };
 
 const char* const kConditions[] = {"s10", "s20&ca", "B5|CA",  "C",           "C1",      "s30!fl",
@@ -114,6 +115,7 @@ GeneratedBoard Generate(std::mt19937& random) {
   setup.short_conference_file = conference == 0;
   setup.no_conference_file = conference == 1;
   setup.strict = pick(3) == 0;
+  setup.read_only_new_files = pick(8) == 0;
   if (pick(4) == 0) setup.users_tail = 1 + pick(200);
   // Now and then a board file cut short or gone.
   setup.board_damage = pick(20) == 0 ? 1 + pick(3) : 0;
@@ -343,14 +345,15 @@ Observed CheckAgainstRun(const GeneratedBoard& setup) {
   Prepare(setup, checked);
   checked.TakeSnapshot();
   const std::map<std::string, std::string> before = TreeOf(checked);
-  const faults::RunResult check = checked.Run(Arguments(setup, true));
+  const std::string umask = setup.read_only_new_files ? "umask 222" : "";
+  const faults::RunResult check = checked.Run(Arguments(setup, true), false, {}, umask);
   // The check writes nothing.
   checked.ExpectNothingLost();
   EXPECT_TRUE(TreeOf(checked) == before) << check.out;
 
   Workspace ran(BoardOf(setup.description));
   Prepare(setup, ran);
-  const faults::RunResult run = ran.Run(Arguments(setup, false));
+  const faults::RunResult run = ran.Run(Arguments(setup, false), false, {}, umask);
   // With "--json -" the screen goes to standard error.
   const std::string json = setup.check_json ? setup.json : "TABLES.JSON";
   const bool json_out = json == "-";
@@ -406,6 +409,7 @@ TEST(CheckAgreesWithTheRunTest, TemplatesThatEarlierPairsWrite) {
     const char* what;
     const char* pairs;
     int check_exit;
+    bool read_only_new_files = false;
   };
   const Case cases[] = {
       {"a device stays a device, no template",
@@ -422,6 +426,10 @@ TEST(CheckAgreesWithTheRunTest, TemplatesThatEarlierPairsWrite) {
        0},
       {"written through a link to another directory",
        "TEMPLATES\\POST.TPL BULLETIN\\TODIR\\E.TXT\r\nTEMPLATES\\E.TXT BULLETIN\\B.TXT\r\n", 0},
+      {"a new bulletin is read-only under umask 222, so a later pair cannot replace it",
+       "TEMPLATES\\POST.TPL BULLETIN\\A.TXT\r\nTEMPLATES\\CALL.TPL BULLETIN\\A.TXT\r\n", 10, true},
+      {"a read-only new bulletin still reads as a template",
+       "TEMPLATES\\POST.TPL BULLETIN\\A.TXT\r\nBULLETIN\\A.TXT BULLETIN\\B.TXT\r\n", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,6 +437,7 @@ TEST(CheckAgreesWithTheRunTest, TemplatesThatEarlierPairsWrite) {
     setup.description = faults::kBoardDescription;
     setup.run_config = std::string("s10\r\nBOARD\r\n") + c.pairs;
     setup.named = Count(c.pairs, "\r\n");
+    setup.read_only_new_files = c.read_only_new_files;
     const Observed seen = CheckAgainstRun(setup);
     EXPECT_EQ(seen.check_exit, c.check_exit) << seen.check_screen;
   }
@@ -439,7 +448,8 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
   // What the boards led to, so that the generator is seen to reach each.
   int clean_runs = 0, stops_at_a_pair = 0, stops_before_the_pairs = 0, earlier_templates = 0,
       strict_kept_all = 0, json_stops = 0, since_read = 0, cut_users = 0, skipped_lines = 0,
-      missing_templates = 0, runs_on_links = 0, odd_earlier_templates = 0, ranked_compared = 0;
+      missing_templates = 0, runs_on_links = 0, odd_earlier_templates = 0, ranked_compared = 0,
+      read_only_refused = 0;
   for (int board = 0; board < 300; ++board) {
     const GeneratedBoard setup = Generate(random);
     odd_earlier_templates += setup.odd_earlier_templates;
@@ -448,7 +458,8 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
     SCOPED_TRACE("board " + std::to_string(board) + ":\n" + setup.description +
                  Shown(setup.run_config) + "\n" +
                  (setup.short_conference_file ? "(short CONFRENC.DAT)\n" : "") +
-                 (setup.no_conference_file ? "(no CONFRENC.DAT)\n" : "") + "(board damage " +
+                 (setup.no_conference_file ? "(no CONFRENC.DAT)\n" : "") +
+                 (setup.read_only_new_files ? "(umask 222)\n" : "") + "(board damage " +
                  std::to_string(setup.board_damage) + ")\n(USERS.DAT with " +
                  std::to_string(setup.users_tail) + " bytes cut)\n" + "(OLD.DAT " +
                  std::to_string(setup.since_kind) + ")\n(run:" + arguments +
@@ -457,6 +468,8 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
     const std::string& run_screen = seen.run_screen;
     const std::string& check_screen = seen.check_screen;
     clean_runs += seen.clean;
+    read_only_refused +=
+        setup.read_only_new_files && check_screen.find(" is read-only; ") != std::string::npos;
     ranked_compared += seen.ranked;
     stops_at_a_pair += check_screen.find("a run stops at line ") != std::string::npos;
     stops_before_the_pairs += check_screen.find("Result: a run stops before") != std::string::npos;
@@ -484,6 +497,7 @@ TEST(CheckAgreesWithTheRunTest, OverGeneratedBoards) {
   EXPECT_GT(runs_on_links, 0);
   EXPECT_GT(odd_earlier_templates, 0);
   EXPECT_GT(ranked_compared, 0);
+  EXPECT_GT(read_only_refused, 0);
 }
 
 }  // namespace

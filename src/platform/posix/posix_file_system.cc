@@ -297,6 +297,14 @@ bool PosixFileSystem::MayCreateIn(DirectoryHandle dir) {
   return faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+std::uint32_t PosixFileSystem::NewFileMode() {
+  // The umask is read by setting it, and put back at once: the program has
+  // one thread.
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~static_cast<std::uint32_t>(mask);
+}
+
 int PosixFileSystem::StatHandle(FileHandle handle, FileInfo* info) {
   struct stat st;
   if (fstat(handle, &st) != 0) return errno;

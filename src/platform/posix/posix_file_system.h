@@ -42,6 +42,7 @@ class PosixFileSystem : public FileSystem {
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
   bool MayCreateIn(DirectoryHandle dir) override;
+  std::uint32_t NewFileMode() override;
 
   // mmap, with a SIGBUS handler that puts a page of zeros where the file
   // lost one (posix_file_map.cc).
