@@ -31,9 +31,21 @@ class EvaluationScope {
   EvaluationScope& operator=(const EvaluationScope&) = delete;
 };
 
+// Walks the tests of one byte from token i, inline; returns the first test
+// of another kind it comes to, or the answer (kAnswerFalse, kAnswerTrue).
+[[gnu::always_inline]] inline std::size_t WalkByteTests(const CompiledAcs& compiled, std::size_t i,
+                                                        const Subject& subject) {
+  while (i < CompiledAcs::kMaxTokens) {
+    const CompiledToken& token = compiled.tokens[i];
+    if (token.test.kind > TestKind::kValueL) break;
+    i = ByteTestMet(token.test, subject.user) ? token.on_pass : token.on_fail;
+  }
+  return i;
+}
+
 // The walk over the tests of a condition with no C from its token i, its
-// tests inline, out of line itself: the byte walk below, inline in the pass,
-// keeps its registers.
+// tests inline, out of line itself: the walks of byte tests keep their
+// registers.
 [[gnu::flatten, gnu::noinline]] bool WalkTestsFrom(const CompiledAcs& compiled, std::size_t i,
                                                    const Subject& subject) {
   while (i < CompiledAcs::kMaxTokens) {
@@ -43,105 +55,65 @@ class EvaluationScope {
   return i == CompiledAcs::kAnswerTrue;
 }
 
-// The same walk while its tests look at one byte each, with no call before
-// the first test of another kind (the pass alone 10.14 -> 9.44 million
-// instructions, against RunTest inline; 10.57 with the fold of values).
-bool EvaluateFlat(const CompiledAcs& compiled, const Subject& subject) {
-  std::size_t i = compiled.entry;
-  while (i < CompiledAcs::kMaxTokens) {
-    const CompiledToken& token = compiled.tokens[i];
-    if (token.test.kind > TestKind::kValueL) return WalkTestsFrom(compiled, i, subject);
-    i = ByteTestMet(token.test, subject.user) ? token.on_pass : token.on_fail;
-  }
-  return i == CompiledAcs::kAnswerTrue;
-}
+bool EvaluateBranches(const CompiledAcs& compiled, std::size_t i, const Subject& subject);
 
-// A conference entry under way, and the C that asked for it.
-struct PendingEntry {
-  const CompiledAcs* asker;
-  const CompiledToken* c;
-  std::uint32_t entry;
-  std::uint32_t key;
-};
-
-// The answer of C`letter` where it needs no walk of its entry; false when
-// the entry must be walked (*key: the in-progress conferences it can reach).
-bool AnswerWithoutWalk(std::uint8_t letter, bool* answer, std::uint32_t* key) {
+bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   ConditionState& state = Conditions();
   // The file is asked for only until it has been read.
   const CompiledConferences* conferences = state.conference_answer == ConferencesRead::kRecord
                                                ? &state.conference_entries
                                                : CompiledConferencesOfRun();
-  // No conference file: every C is true.
-  *answer = conferences == nullptr;
+  if (conferences == nullptr) return true;  // no conference file
   // The file has been read all the same, so its failures stop the run
   // exactly as for any other C.
-  if (conferences == nullptr || letter == 0) return true;
+  if (letter == 0) return false;
   console::CheckKeyboardBreak();
   const std::size_t entry = static_cast<std::size_t>(letter - '@');
   const std::uint32_t bit = std::uint32_t{1} << entry;
   // A conference that leads back to itself, directly or through others,
   // is not met: followed literally it would never end.
-  if ((state.in_progress & bit) != 0) return true;
-  *key = state.in_progress & state.conference_reach[entry];
+  if ((state.in_progress & bit) != 0) return false;
+  const std::uint32_t key = state.in_progress & state.conference_reach[entry];
   KeptAnswer& kept = state.kept_answers[entry];
-  if (kept.evaluation == state.evaluation_number && kept.key == *key) {
-    *answer = kept.answer;
-    return true;
-  }
+  if (kept.evaluation == state.evaluation_number && kept.key == key) return kept.answer;
   const CompiledAcs& compiled = (*conferences)[entry];
-  if (compiled.marker == CompiledAcs::Marker::kNone) return false;
-  *answer = compiled.marker == CompiledAcs::Marker::kTrue;
-  kept = KeptAnswer{state.evaluation_number, *key, *answer};
-  return true;
+  bool answer;
+  if (compiled.marker != CompiledAcs::Marker::kNone) {
+    answer = compiled.marker == CompiledAcs::Marker::kTrue;
+  } else if (compiled.flat) {
+    // With no C inside, nothing reads its mark; its byte tests inline (the
+    // conference run 21.2 -> 19.8 million instructions).
+    const std::size_t end = WalkByteTests(compiled, compiled.entry, subject);
+    answer = end < CompiledAcs::kMaxTokens ? WalkTestsFrom(compiled, end, subject)
+                                           : end == CompiledAcs::kAnswerTrue;
+  } else {
+    // A break or failure inside leaves the mark; the next outermost
+    // evaluation starts with none.
+    state.in_progress |= bit;
+    answer = EvaluateBranches(compiled, compiled.entry, subject);
+    state.in_progress &= ~bit;
+  }
+  kept = KeptAnswer{state.evaluation_number, key, answer};
+  return answer;
 }
 
 // Walks the tests strictly left to right: only the tests whose operator
 // takes the value so far in are visited, so a skipped condition runs no test
 // and reads no file. Each visited test leaves its result as the value ("!"
-// its negation), and its successors say where that value goes on. A C's
-// entry is walked in the same loop, the C kept pending until its answer: no
-// call that recurses (the conference run 27.2 -> 22.9 million instructions,
-// against a call per entry and group).
-[[gnu::noinline]] bool EvaluateBranches(const CompiledAcs& outermost, const Subject& asked) {
-  // A copy the loop's stores cannot touch, so it stays in registers.
-  const Subject subject = asked;
-  ConditionState& state = Conditions();
-  // An entry is pending at most once: one met again is in progress.
-  std::array<PendingEntry, bbsdata::kConferenceEntries> pending;
-  std::size_t depth = 0;
-  const CompiledAcs* compiled = &outermost;
-  std::size_t i = compiled->entry;
-  for (;;) {
-    if (i >= CompiledAcs::kMaxTokens) {
-      const bool answer = i == CompiledAcs::kAnswerTrue;
-      if (depth == 0) return answer;
-      const PendingEntry& done = pending[--depth];
-      state.in_progress &= ~(std::uint32_t{1} << done.entry);
-      state.kept_answers[done.entry] = KeptAnswer{state.evaluation_number, done.key, answer};
-      compiled = done.asker;
-      i = answer ? done.c->on_pass : done.c->on_fail;
-      continue;
-    }
-    const CompiledToken& token = compiled->tokens[i];
-    if (token.test.kind != TestKind::kConference) {
-      i = RunTest(token.test, subject) ? token.on_pass : token.on_fail;
-      continue;
-    }
-    bool answer = false;
-    std::uint32_t key = 0;
-    if (AnswerWithoutWalk(token.test.character, &answer, &key)) {
-      i = answer ? token.on_pass : token.on_fail;
-      continue;
-    }
-    // A break or failure inside leaves the mark; the next outermost
-    // evaluation starts with none.
-    const std::uint32_t entry = token.test.character - '@';
-    state.in_progress |= std::uint32_t{1} << entry;
-    pending[depth++] = PendingEntry{compiled, &token, entry, key};
-    compiled = &state.conference_entries[entry];
-    i = compiled->entry;
+// its negation), and its successors say where that value goes on: no call
+// per group (the conference run 27.2 -> 22.4 million instructions; a loop
+// that kept the C's pending in place of the recursion ran 22.9, and 20.3
+// against 19.8 once the rest was in).
+[[gnu::noinline]] bool EvaluateBranches(const CompiledAcs& compiled, std::size_t i,
+                                        const Subject& subject) {
+  while (i < CompiledAcs::kMaxTokens) {
+    const CompiledToken& token = compiled.tokens[i];
+    const bool met = token.test.kind == TestKind::kConference
+                         ? ConferenceAnswer(token.test.character, subject)
+                         : RunTest(token.test, subject);
+    i = met ? token.on_pass : token.on_fail;
   }
+  return i == CompiledAcs::kAnswerTrue;
 }
 
 Subject CurrentSubject() {
@@ -154,9 +126,20 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
   }
-  if (compiled.flat) return EvaluateFlat(compiled, subject);
-  EvaluationScope scope;
-  return EvaluateBranches(compiled, subject);
+  // Tests of one byte inline, the rest walked from the first of another kind
+  // (the pass alone 10.57 -> 9.22 million instructions, conference 22.2 -> 21.1;
+  // through WalkByteTests the pass ran 9.32).
+  std::size_t i = compiled.entry;
+  while (i < CompiledAcs::kMaxTokens) {
+    const CompiledToken& token = compiled.tokens[i];
+    if (token.test.kind > TestKind::kValueL) {
+      if (compiled.flat) return WalkTestsFrom(compiled, i, subject);
+      EvaluationScope scope;
+      return EvaluateBranches(compiled, i, subject);
+    }
+    i = ByteTestMet(token.test, subject.user) ? token.on_pass : token.on_fail;
+  }
+  return i == CompiledAcs::kAnswerTrue;
 }
 
 bool AcsOk(const ShortString& s) {
