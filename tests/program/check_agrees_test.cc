@@ -1,7 +1,8 @@
 // --check against the run, with the real binary over generated boards: for
 // each board the check runs on one workspace and the run on an identical
 // one, and the check's verdict, its count of bulletins written, where it
-// says a run stops and its count of ranked users must be what the run did.
+// says a run stops and its count of ranked users must be what the run did;
+// the check's workspace must be left as it was, links and all.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
