@@ -178,9 +178,12 @@ TEST_F(ConferenceTest, EachConferenceIsEvaluatedOncePerEvaluation) {
 TEST_F(ConferenceTest, AKeyboardBreakIsNoticedWithinAnEvaluation) {
   WriteConferences({{'A', "CB"}, {'B', "S10"}});
   console::SetBreakHandler([] { failure::EndRun(255); });  // as the run's
-  host.process.break_requested = true;
+  ASSERT_TRUE(AcsOk("CA"));  // the file read: no look at the keyboard from here to A's
+  // The break comes at B, while A is in progress.
+  host.process.break_at_call = 2;
   EXPECT_EQ(testsupport::StopCodeOf([] { AcsOk("CA"); }), 255) << "the break was not noticed";
-  // Nothing is left marked in progress for the next evaluation.
+  EXPECT_EQ(host.process.break_at_call, 0) << "not noticed at B";
+  // A is not left in progress for the next evaluation.
   host.process.break_requested = false;
   EXPECT_TRUE(AcsOk("CA"));
 }

@@ -28,7 +28,10 @@ class FakeProcess : public platform::Process {
     return 0;
   }
   void InstallBreakHandler() override { break_handler_installed = true; }
-  bool BreakRequested() override { return break_requested || termination_requested; }
+  bool BreakRequested() override {
+    if (break_at_call > 0 && --break_at_call == 0) break_requested = true;
+    return break_requested || termination_requested;
+  }
   bool TerminationRequested() override { return termination_requested; }
   // Only a program's main ends the process: a run stops by failure::RunStop
   // and returns its exit code, so a test that gets here has found a fault.
@@ -36,6 +39,9 @@ class FakeProcess : public platform::Process {
 
   bool is_terminal = false;
   bool break_requested = false;
+  // Set to N, the Nth BreakRequested from then on finds the break requested
+  // (a break that comes in the middle of something).
+  int break_at_call = 0;
   bool termination_requested = false;
   bool break_handler_installed = false;
   std::string stdout_bytes;
