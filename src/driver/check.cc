@@ -150,6 +150,8 @@ void ReportRanking(const stats::PassCounts& counts, Report* report) {
     // A run reads the record only for a template's code or the document:
     // failing here is not where it stops.
     if (const std::uint8_t failure = bbsdata::TryLoadUserByNumber(first.user)) {
+      // A break fails the read as it would any: it stops the check all the same.
+      console::CheckKeyboardBreak();
       report->Add({Piped(label + "|11user " + std::to_string(first.user) + value)});
       report->Warning(
           {Piped("its record could not be read just now (" + failure::FailureInWords(failure) +

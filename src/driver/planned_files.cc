@@ -11,7 +11,7 @@ namespace driver {
 void PlannedFiles::Add(const std::string& directory, const std::string& name, int line_number) {
   platform::FileInfo dir;
   if (disk_.Stat(directory.empty() ? "." : directory, &dir) != 0) return;
-  planned_.push_back({dir.device, dir.inode, name, line_number, disk_.NewFileMode()});
+  planned_.push_back({dir.device, dir.inode, name, line_number});
 }
 
 const PlannedFiles::Planned* PlannedFiles::Find(const platform::FileInfo& directory,
@@ -41,12 +41,12 @@ const PlannedFiles::Planned* PlannedFiles::Follow(std::string path) {
   return nullptr;
 }
 
-platform::FileInfo PlannedFiles::InfoOf(const Planned& file) {
+platform::FileInfo PlannedFiles::InfoOf() const {
   platform::FileInfo info;
   info.kind = platform::FileKind::kRegular;
-  info.mode = file.mode;
+  info.mode = new_file_mode_;
   // A umask that takes every write bit makes the run's new file read-only.
-  info.read_only = (file.mode & 0222) == 0;
+  info.read_only = (new_file_mode_ & 0222) == 0;
   return info;
 }
 
@@ -62,7 +62,7 @@ int PlannedFiles::Stat(const std::string& path, platform::FileInfo* info) {
   if (error != ENOENT) return error;
   const Planned* file = Follow(path);
   if (file == nullptr) return error;
-  *info = InfoOf(*file);
+  *info = InfoOf();
   return 0;
 }
 
@@ -73,7 +73,7 @@ int PlannedFiles::StatEntry(platform::DirectoryHandle dir, const std::string& na
   if (error != ENOENT || disk_.StatEntry(dir, ".", &directory) != 0) return error;
   const Planned* file = Find(directory, name);
   if (file == nullptr) return error;
-  *info = InfoOf(*file);
+  *info = InfoOf();
   return 0;
 }
 

@@ -14,7 +14,8 @@ namespace driver {
 
 class PlannedFiles : public platform::FileSystem {
  public:
-  explicit PlannedFiles(platform::FileSystem& disk) : disk_(disk) {}
+  explicit PlannedFiles(platform::FileSystem& disk)
+      : disk_(disk), new_file_mode_(disk.NewFileMode()) {}
 
   // The bulletin of line_number, as its plan puts it: an ordinary file at
   // directory + name (host path, links already followed).
@@ -101,16 +102,17 @@ class PlannedFiles : public platform::FileSystem {
     std::uint64_t directory_inode;
     std::string name;
     int line_number;
-    std::uint32_t mode;  // as the run makes a new file
   };
   // The bulletin at the entry name of the directory; null for none.
   const Planned* Find(const platform::FileInfo& directory, const std::string& name) const;
   // The bulletin that path leads to, links followed; null for none.
   const Planned* Follow(std::string path);
   // What Stat and StatEntry tell of a planned bulletin.
-  static platform::FileInfo InfoOf(const Planned& file);
+  platform::FileInfo InfoOf() const;
 
   platform::FileSystem& disk_;
+  // As the run makes a new file: the same for every bulletin of the run.
+  const std::uint32_t new_file_mode_;
   std::vector<Planned> planned_;
 };
 

@@ -52,7 +52,7 @@ std::string PlaceName(const bbsdata::HomeDirPlace& place) {
 // Why a name that FileExists did not find is not there, in host terms.
 std::string WhyNotThere(const text::ShortString& name) {
   const platform::NameReach reach = platform::ReachOf(name.view());
-  if (reach.unmapped_drive != 0) return failure::HostPlaceText(name.view());
+  if (reach.unmapped_drive != 0) return failure::HostPlaceText(reach);
   if (reach.whole) return reach.host_path + " is no ordinary file";
   return "no " + (reach.missing.empty() ? reach.host_path : reach.missing);
 }
@@ -60,8 +60,9 @@ std::string WhyNotThere(const text::ShortString& name) {
 // Below a "Couldn't find" message: which variable to set when the name's
 // drive letter has no mapping; else nothing.
 text::ShortString DriveHint(const text::ShortString& name) {
-  if (platform::ReachOf(name.view()).unmapped_drive == 0) return "";
-  return text::ShortString("\r\n|03            ") + failure::HostPlaceText(name.view());
+  const platform::NameReach reach = platform::ReachOf(name.view());
+  if (reach.unmapped_drive == 0) return "";
+  return text::ShortString("\r\n|03            ") + failure::HostPlaceText(reach);
 }
 
 }  // namespace

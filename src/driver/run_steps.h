@@ -49,8 +49,8 @@ struct RunState {
   std::unique_ptr<platform::Process> JsonStandIn;
 };
 RunState& TheRun();
-// Gives each room below its part of TheRun(): once, before anything of the
-// first run; the parts stay where they are when a fresh state is assigned.
+// Gives each room below its part of TheRun(), before each run (ResetRun,
+// RunProgram); the parts stay where they are when a fresh state is assigned.
 void HandOutRunState();
 
 // --strict's rule for a pass that ranked nobody (an empty or damaged

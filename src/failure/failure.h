@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_reach.h"
 #include "text/short_string.h"
 
 namespace failure {
@@ -73,8 +74,10 @@ inline void CheckFailure(std::uint8_t number, Site site) {
 // or for a drive without a mapping "... (drive C: is not mapped; set
 // TNBUL_DRIVE_C to its host directory)".
 std::string FileFailureText(std::uint8_t number, std::string_view dos_name);
-// The part in brackets: where the name leads on the host.
+// The part in brackets: where the name leads on the host (ReachOf it, when
+// already taken).
 std::string HostPlaceText(std::string_view dos_name);
+std::string HostPlaceText(const platform::NameReach& reach);
 // "drive C: is not mapped; set TNBUL_DRIVE_C": the words for a name whose
 // drive letter has no mapping on the host.
 std::string UnmappedDriveText(char drive);

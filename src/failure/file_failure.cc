@@ -15,16 +15,15 @@ std::string UnmappedDriveText(char drive) {
 }
 
 std::string HostPlaceText(std::string_view dos_name) {
-  const platform::NameReach reach = platform::ReachOf(dos_name);
-  std::string where;
+  return HostPlaceText(platform::ReachOf(dos_name));
+}
+
+std::string HostPlaceText(const platform::NameReach& reach) {
   if (reach.unmapped_drive != 0) {
-    where = UnmappedDriveText(reach.unmapped_drive) + " to its host directory";
-  } else if (reach.whole) {
-    where = reach.host_path;
-  } else {
-    where = reach.missing.empty() ? reach.host_path : reach.missing;
+    return UnmappedDriveText(reach.unmapped_drive) + " to its host directory";
   }
-  return where;
+  if (reach.whole) return reach.host_path;
+  return reach.missing.empty() ? reach.host_path : reach.missing;
 }
 
 std::string FileFailureText(std::uint8_t number, std::string_view dos_name) {

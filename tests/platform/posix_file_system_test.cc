@@ -109,8 +109,15 @@ TEST_F(PosixFileSystemTest, NewFileModeIsWhatCreateEntryGives) {
   for (const mode_t mask : {022, 0222, 027}) {
     SCOPED_TRACE(mask);
     umask(mask);
-    EXPECT_EQ(fs.NewFileMode(), 0666u & ~mask);
+    const std::uint32_t told = fs.NewFileMode();
     EXPECT_EQ(umask(mask), mask);
+    const std::string name = "new" + std::to_string(mask);
+    FileHandle out = -1;
+    ASSERT_EQ(fs.CreateEntry(held, name, 0666, &out), 0);
+    FileInfo info;
+    ASSERT_EQ(fs.StatHandle(out, &info), 0);
+    EXPECT_EQ(fs.Close(out), 0);
+    EXPECT_EQ(info.mode & 0777, told);
   }
   umask(old_mask);
 }
