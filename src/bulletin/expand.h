@@ -13,8 +13,8 @@
 
 namespace bulletin {
 
-// Expands every code of one template line; the line is edited in place in
-// one ShortString, so a line that grows is cut at 255 characters.
+// Expands every code of one template line; a line that grows is cut at 255
+// characters, as one string edited in place would be.
 text::ShortString ExpandLine(const text::ShortString& line);
 // The ratio text of a quotient times 100: 1234 gives "12.34", -5 "-0.05".
 text::ShortString RatioText(std::int32_t ratio);
