@@ -59,10 +59,7 @@ bool EvaluateBranches(const CompiledAcs& compiled, std::size_t i, const Subject&
 
 bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   ConditionState& state = Conditions();
-  // The file is asked for only until it has been read.
-  const CompiledConferences* conferences = state.conference_answer == ConferencesRead::kRecord
-                                               ? &state.conference_entries
-                                               : CompiledConferencesOfRun();
+  const CompiledConferences* conferences = CompiledConferencesOfRun();
   if (conferences == nullptr) return true;  // no conference file
   // The file has been read all the same, so its failures stop the run
   // exactly as for any other C.

@@ -20,6 +20,11 @@ bool TakesOneCharacter(std::uint8_t letter) {
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
+// Whether the token's operator takes its operand in, given the value so far.
+bool RunsOn(const CompiledToken& token, bool value) {
+  return token.has_operand && (token.op == '|' ? !value : value);
+}
+
 bool Contains(const ShortString& s, char c) { return s.view().find(c) != std::string_view::npos; }
 
 // Sets on_pass and on_fail of the tests of the level [begin, end), which

@@ -28,11 +28,6 @@ struct CompiledToken {
   Test test;
 };
 
-// Whether the token's operator takes its operand in, given the value so far.
-inline bool RunsOn(const CompiledToken& token, bool value) {
-  return token.has_operand && (token.op == '|' ? !value : value);
-}
-
 struct CompiledAcs {
   enum class Marker : std::uint8_t { kNone, kTrue, kFalse };
   // Each token takes at least one character of a text of at most 255, and a
