@@ -436,7 +436,6 @@ struct Interruption {
 
 // Lines 3 and on, read and cut as GenerateBulletins reads them.
 void ReportPairs(Simulation* run, Encoding* encoding, Interruption* at, Report* report) {
-  report->Heading("Bulletins |08(RunConfig line 3 on)");
   bulletin::ProtectRunFiles(TheRun().ConfigName, &run->run_files);
   PlannedFiles files(platform::Files());
   const UsePlannedFiles planned(files);
@@ -579,8 +578,8 @@ void CheckRun(int argc, const char* const* argv) {
     at.step = "looking up the files of the run";
     encoding.Look(TheRun().InclusionAcs, true);
     run.keeps_last_bulletins = StrictKeepsLastBulletins(counts);
+    report.Heading("Bulletins |08(RunConfig line 3 on)");
     if (run.keeps_last_bulletins) {
-      report.Heading("Bulletins |08(RunConfig line 3 on)");
       report.Add({Piped("  |03a run reads no pair line: it keeps every bulletin as it is")});
     } else {
       ReportPairs(&run, &encoding, &at, &report);

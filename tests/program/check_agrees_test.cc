@@ -277,7 +277,11 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 // The number after `before` in text, or -1.
-long NumberAfter(const std::string& text, const std::string& before);
+long NumberAfter(const std::string& text, const std::string& before) {
+  const std::size_t at = text.find(before);
+  if (at == std::string::npos) return -1;
+  return std::strtol(text.c_str() + at + before.size(), nullptr, 10);
+}
 
 // How many bulletins the check says a run writes; -1 when it says none.
 long CheckWrites(const std::string& out) {
@@ -304,12 +308,6 @@ std::string Shown(const std::string& text) {
 std::string HostName(std::string name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
-}
-
-long NumberAfter(const std::string& text, const std::string& before) {
-  const std::size_t at = text.find(before);
-  if (at == std::string::npos) return -1;
-  return std::strtol(text.c_str() + at + before.size(), nullptr, 10);
 }
 
 // The arguments of a run of the board, with the check's in front.
