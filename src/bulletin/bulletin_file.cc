@@ -55,6 +55,9 @@ std::uint8_t BulletinFile::Prepare(std::string_view dos_name, ProtectedFiles* ne
   name_ = plan.name;
   replacing_ = plan.kind == BulletinKind::kReplacesFile;
   replaced_ = plan.existing;
+  if (platform::Files().StatEntry(directory_handle_, ".", &directory_info_) != 0) {
+    directory_info_ = platform::FileInfo{};
+  }
   // Only a regular file can be replaced by a rename. A device or FIFO is
   // written in place.
   if (plan.kind == BulletinKind::kDevice || plan.kind == BulletinKind::kFifo) {
@@ -147,7 +150,18 @@ std::uint8_t BulletinFile::Write(std::string_view bytes) {
 }
 
 std::uint8_t BulletinFile::Commit() {
+  if (std::uint8_t number = Finish()) return number;
+  if (std::uint8_t number = PutInPlace()) return number;
+  return SyncPlace();
+}
+
+std::uint8_t BulletinFile::Finish() {
   if (std::uint8_t number = Flush()) return Fail(number);
+  if (!direct_) platform::Files().StartWriteback(handle_);
+  return 0;
+}
+
+std::uint8_t BulletinFile::PutInPlace() {
   if (!direct_) {
     int error = platform::Files().Sync(handle_);
     if (error != 0) return Fail(Failure(error, FileOperation::kWrite));
@@ -155,21 +169,25 @@ std::uint8_t BulletinFile::Commit() {
   open_ = false;
   int error = platform::Files().Close(handle_);
   if (error != 0) return Fail(Failure(error, FileOperation::kClose));
+  if (direct_) return 0;
+  // The board may have moved one of its files here since the plan was
+  // made: asked again right before the rename.
+  if (std::uint8_t number = CheckNoRunFileAt(directory_handle_, name_, never_replace_, &refused_)) {
+    return Fail(number);
+  }
+  error = platform::Files().RenameEntry(directory_handle_, temporary_name_, name_);
+  if (error != 0) return Fail(Failure(error, FileOperation::kRename));
+  temporary_name_.clear();
+  return 0;
+}
+
+std::uint8_t BulletinFile::SyncPlace() {
   if (!direct_) {
-    // The board may have moved one of its files here since the plan was
-    // made: asked again right before the rename.
-    if (std::uint8_t number =
-            CheckNoRunFileAt(directory_handle_, name_, never_replace_, &refused_)) {
-      return Fail(number);
-    }
-    error = platform::Files().RenameEntry(directory_handle_, temporary_name_, name_);
-    if (error != 0) return Fail(Failure(error, FileOperation::kRename));
-    temporary_name_.clear();
     // The rename lives in the directory: until the directory is on the
     // disk, a power cut may bring the old bulletin back. A directory that
     // may not be opened for reading (write and search only), or a file
     // system that cannot sync one, leaves it to the system.
-    error = platform::Files().SyncDirectory(directory_handle_);
+    const int error = platform::Files().SyncDirectory(directory_handle_);
     if (error != 0 && error != EACCES && error != EINVAL && error != ENOTSUP && error != EBADF) {
       CloseDirectory();
       return Failure(error, FileOperation::kWrite);
@@ -177,6 +195,22 @@ std::uint8_t BulletinFile::Commit() {
   }
   CloseDirectory();
   return 0;
+}
+
+bool BulletinFile::SameTarget(const BulletinFile& other) const {
+  const platform::FileInfo& mine = directory_info_;
+  const platform::FileInfo& theirs = other.directory_info_;
+  if (mine.kind != platform::FileKind::kDirectory || theirs.kind != platform::FileKind::kDirectory)
+    return true;
+  if (mine.device != theirs.device || mine.inode != theirs.inode) return false;
+  // Other spellings may be one entry on a file system that folds case.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return std::equal(name_.begin(), name_.end(), other.name_.begin(), other.name_.end(),
+                    [&](char a, char b) { return upper(a) == upper(b); });
+}
+
+bool BulletinFile::Replaces(const platform::FileInfo& info) const {
+  return replacing_ && replaced_.device == info.device && replaced_.inode == info.inode;
 }
 
 void BulletinFile::CloseDirectory() {

@@ -43,7 +43,22 @@ class BulletinFile {
   // directory. The replaced bulletin's permission bits (never set-ID or
   // sticky) and, where the process may give them, owner and group carry
   // over; its other hard links keep the old bytes; extended attributes do not.
+  // The three steps of it, for a group of bulletins that takes each step
+  // for all of them in turn, so that their syncs share the disk's commits:
   std::uint8_t Commit();
+  // Writes what is left and starts it towards the disk, without waiting.
+  std::uint8_t Finish();
+  // Syncs and closes the file, then renames it into place.
+  std::uint8_t PutInPlace();
+  // Syncs the directory of the rename and lets the directory go.
+  std::uint8_t SyncPlace();
+  // Written in place (a device or FIFO): nothing to put in place.
+  bool direct() const { return direct_; }
+  // Whether other ends up in the same directory entry; true when that cannot
+  // be told.
+  bool SameTarget(const BulletinFile& other) const;
+  // Whether the file this bulletin replaces is the file `info` describes.
+  bool Replaces(const platform::FileInfo& info) const;
   // Gives the bulletin up: closes and removes the temporary file, if any.
   // The previous bulletin stays as it was. Safe to call from the way out
   // of a run that was asked to end.
@@ -73,6 +88,7 @@ class BulletinFile {
   bool direct_ = false;     // a device or FIFO, written in place
   bool replacing_ = false;  // a regular file is there: the new one takes its mode and owner
   platform::FileInfo replaced_;
+  platform::FileInfo directory_info_;  // of the held directory; kind kOther when unknown
   platform::DirectoryHandle directory_handle_ = -1;
   bool directory_open_ = false;
   platform::FileHandle handle_ = -1;

@@ -1,5 +1,7 @@
 #include "bulletin/generate.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,8 @@
 #include "console/console.h"
 #include "console/pipe_writer.h"
 #include "failure/failure.h"
+#include "platform/dos_names.h"
+#include "platform/file_system.h"
 #include "platform/host.h"
 #include "stats/rank.h"
 #include "text/text.h"
@@ -64,11 +68,31 @@ constexpr failure::Site kLookUpRunFile{failure::Subsystem::kBulletins, 8};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
+text::ShortString CreatedLine(const text::ShortString& output_name) {
+  return "|03Created: |11" + output_name + "\r\n";
+}
+
+// A failure of Prepare or Commit stops the run: a file of the run refused
+// with a line that names it, any other failure as a file failure.
+void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
+                     const text::ShortString& output_name, failure::Site site,
+                     std::string_view origin) {
+  if (number == 0) return;
+  if (const ProtectedFile* file = bulletin.Refused()) {
+    // Said after the bulletins held before it.
+    failure::DoWorkBeforeStop();
+    console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
+                        "\r\n");
+    failure::StopOnFailure(number, site);
+  }
+  failure::StopOnFileFailure(number, site, output_name.view(), origin);
+}
+
 // The origins say which line of the RunConfig named the template and the
 // bulletin.
 void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
                    ProtectedFiles* run_files, const std::string& template_origin,
-                   const std::string& bulletin_origin) {
+                   const std::string& bulletin_origin, BulletinGroup* group) {
   // One template and one bulletin are open at a time, each with its own
   // fixed buffer of 64 KiB. They are not on the stack: under an address-space
   // limit (ulimit -v) the stack may not grow, and that is a crash, not a
@@ -79,7 +103,18 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   PendingBulletin bulletin;
   failure::CheckFailure(template_file->Open(template_name.view()), kOpenTemplate,
                         template_name.view(), template_origin);
-  PrepareOrStop(bulletin.file(), output_name, run_files, kCreateBulletin, bulletin_origin);
+  std::uint8_t prepared = bulletin.file().Prepare(output_name.view(), run_files);
+  // A plan made while bulletins are held may have met one of them (the same
+  // place, a link to where one goes): made again once they are in place, as
+  // is a device's, which is written at once.
+  if (!group->empty() &&
+      (prepared != 0 || bulletin.file().direct() || group->HoldsTarget(bulletin.file()))) {
+    bulletin = PendingBulletin();
+    group->PutInPlace();
+    prepared = bulletin.file().Prepare(output_name.view(), run_files);
+  }
+  // A failed create has already cleaned up after itself.
+  StopOnFailureOf(bulletin.file(), prepared, output_name, kCreateBulletin, bulletin_origin);
   for (;;) {
     bool at_end = false;
     failure::CheckFailure(template_file->AtEnd(&at_end), kReadTemplate, template_name.view(),
@@ -93,14 +128,45 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   }
   failure::CheckFailure(template_file->Close(), kCloseTemplate, template_name.view(),
                         template_origin);
-  CommitOrStop(bulletin.file(), output_name, kCloseBulletin, bulletin_origin);
+  if (bulletin.file().direct()) {
+    CommitOrStop(bulletin.file(), output_name, kCloseBulletin, bulletin_origin);
+    console::WritePiped(CreatedLine(output_name));
+    return;
+  }
+  StopOnFailureOf(bulletin.file(), bulletin.file().Finish(), output_name, kCloseBulletin,
+                  bulletin_origin);
+  group->Hold(std::move(bulletin), output_name, bulletin_origin);
+}
+
+// Whether the template may be, or lead to, a held bulletin: a pattern, a
+// name that cannot be resolved now (it may name one of them once in place,
+// or the lookup lacked a descriptor they hold), or a file one of them
+// replaces (by any name or link).
+bool TemplateMayMeet(const BulletinGroup& group, const text::ShortString& template_name) {
+  if (template_name.view().find_first_of("*?") != std::string_view::npos) return true;
+  std::string host_path;
+  platform::FileInfo info;
+  if (platform::ResolveExisting(template_name.view(), &host_path) != 0 ||
+      platform::Files().Stat(host_path, &info) != 0) {
+    return true;
+  }
+  return group.HoldsReplacementOf(info);
 }
 
 }  // namespace
 
 PendingBulletin::PendingBulletin() : file_(std::make_unique<BulletinFile>()) {}
 
-PendingBulletin::~PendingBulletin() {
+PendingBulletin& PendingBulletin::operator=(PendingBulletin&& other) {
+  if (this != &other) {
+    Drop();
+    file_ = std::move(other.file_);
+  }
+  return *this;
+}
+
+void PendingBulletin::Drop() {
+  if (file_ == nullptr) return;
   file_->Abandon();
   if (file_->LeftBehind().empty()) return;
   // On a line of its own: a stop may come in the middle of another message.
@@ -109,23 +175,71 @@ PendingBulletin::~PendingBulletin() {
                       text::ShortString(file_->LeftBehind()) + "\r\n");
 }
 
-namespace {
-
-// A failure of Prepare or Commit stops the run: a file of the run refused
-// with a line that names it, any other failure as a file failure.
-void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
-                     const text::ShortString& output_name, failure::Site site,
-                     std::string_view origin) {
-  if (number == 0) return;
-  if (const ProtectedFile* file = bulletin.Refused()) {
-    console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
-                        "\r\n");
-    failure::StopOnFailure(number, site);
+BulletinGroup::BulletinGroup() {
+  const std::uint64_t limit = platform::Files().HandleLimit();
+  if (limit > kHandlesForTheRest) {
+    capacity_ = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kMaxHeld, std::max<std::uint64_t>(1, (limit - kHandlesForTheRest) / 2)));
   }
-  failure::StopOnFileFailure(number, site, output_name.view(), origin);
+  held_.reserve(capacity_);
 }
 
-}  // namespace
+BulletinGroup::~BulletinGroup() {
+  if (!held_.empty()) failure::SetBeforeStop(nullptr);
+}
+
+void BulletinGroup::Hold(PendingBulletin bulletin, const text::ShortString& name,
+                         std::string_view origin) {
+  if (held_.empty()) failure::SetBeforeStop([this] { PutInPlace(); });
+  held_.push_back(Held{std::move(bulletin), name, std::string(origin)});
+  if (held_.size() == capacity_) PutInPlace();
+}
+
+bool BulletinGroup::HoldsTarget(const BulletinFile& bulletin) const {
+  for (const Held& held : held_) {
+    if (held.bulletin.file().SameTarget(bulletin)) return true;
+  }
+  return false;
+}
+
+bool BulletinGroup::HoldsReplacementOf(const platform::FileInfo& info) const {
+  for (const Held& held : held_) {
+    if (held.bulletin.file().Replaces(info)) return true;
+  }
+  return false;
+}
+
+void BulletinGroup::PutInPlace() {
+  if (held_.empty()) return;
+  // A stop from here on is this group's own, or comes after it.
+  failure::SetBeforeStop(nullptr);
+  std::size_t placed = 0;
+  std::uint8_t failed = 0;
+  while (placed < held_.size() && (failed = held_[placed].bulletin.file().PutInPlace()) == 0) {
+    ++placed;
+  }
+  // The first directory sync takes every rename before it to the disk.
+  std::size_t reported = 0;
+  std::uint8_t sync_failed = 0;
+  {
+    // What is in place is reported whole before a break is taken.
+    const console::BreakHold hold;
+    while (reported < placed &&
+           (sync_failed = held_[reported].bulletin.file().SyncPlace()) == 0) {
+      console::WritePiped(CreatedLine(held_[reported].name));
+      ++reported;
+    }
+  }
+  if (sync_failed != 0) failed = sync_failed;
+  if (failed != 0) {
+    // The rest stay held, to be dropped as the stop unwinds.
+    const Held& failing = held_[reported];
+    StopOnFailureOf(failing.bulletin.file(), failed, failing.name, kCloseBulletin,
+                    failing.origin);
+  }
+  held_.clear();
+  console::CheckKeyboardBreak();
+}
 
 void PrepareOrStop(BulletinFile& bulletin, const text::ShortString& output_name,
                    ProtectedFiles* run_files, failure::Site site, std::string_view origin) {
@@ -168,6 +282,7 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
   GenerateOutcome outcome;
   ProtectedFiles run_files;
   ProtectRunFiles(config_name, &run_files);
+  BulletinGroup group;
   int line_number = 2;  // the pair lines start on line 3
   text::ShortString line;
   while (ReadRunConfigLine(run_config, &line)) {
@@ -176,6 +291,7 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
     if (pair.kind == PairLine::Kind::kIgnored) continue;
     const std::string where = config_name.str() + " line " + std::to_string(line_number);
     if (pair.kind == PairLine::Kind::kNoPair) {
+      group.PutInPlace();
       failure::AddClosingLine(where + " skipped: \"" + pair.text.str() +
                               "\" names no template and bulletin separated by a blank");
       ++outcome.skipped_pair_lines;
@@ -183,6 +299,7 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
     }
     const text::ShortString& template_name = pair.template_name;
     const text::ShortString& output_name = pair.bulletin_name;
+    if (!group.empty() && TemplateMayMeet(group, template_name)) group.PutInPlace();
     if (!bbsdata::FileExists(template_name)) {
       failure::AddClosingLine(where + ": template " + template_name.str() + " not found (" +
                               failure::HostPlaceText(template_name.view()) + "), so " +
@@ -192,9 +309,10 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
     }
     WriteBulletin(template_name, output_name, &run_files,
                   failure::RunConfigLineOrigin(config_name.view(), line_number, "template"),
-                  failure::RunConfigLineOrigin(config_name.view(), line_number, "bulletin"));
-    console::WritePiped("|03Created: |11" + output_name + "\r\n");
+                  failure::RunConfigLineOrigin(config_name.view(), line_number, "bulletin"),
+                  &group);
   }
+  group.PutInPlace();
   return outcome;
 }
 

@@ -1,12 +1,17 @@
 // Bulletin generation from the template/output pairs of RunConfig.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/bulletin_file.h"
 #include "bulletin/protected_files.h"
 #include "failure/failure.h"
+#include "platform/file_system.h"
 #include "text/dos_text_reader.h"
 #include "text/short_string.h"
 
@@ -60,14 +65,63 @@ void CommitOrStop(BulletinFile& bulletin, const text::ShortString& output_name, 
 class PendingBulletin {
  public:
   PendingBulletin();
-  PendingBulletin(const PendingBulletin&) = delete;
-  PendingBulletin& operator=(const PendingBulletin&) = delete;
-  ~PendingBulletin();
+  PendingBulletin(PendingBulletin&&) noexcept = default;
+  PendingBulletin& operator=(PendingBulletin&& other);
+  ~PendingBulletin() { Drop(); }
   BulletinFile& file() { return *file_; }
+  const BulletinFile& file() const { return *file_; }
 
  private:
+  void Drop();
   // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
   std::unique_ptr<BulletinFile> file_;
+};
+
+// Bulletins written (BulletinFile::Finish) and not yet put in place, each
+// with its file and directory open: every step of the commit is taken for
+// all of them in turn, so that their syncs share the disk's commits. They
+// are put in place, and "Created:" said of each in pair order, before
+// anything could see them missing or be said after them: when the next
+// pair's template or bulletin may be one of them or a device, before a
+// closing line, at a failure's stop (failure::SetBeforeStop), when the group
+// is full and after the last pair. A keyboard break, a signal or a lack of
+// memory drops them (removed, each bulletin as it was), as if it had come
+// before them: none of them was reported.
+class BulletinGroup {
+ public:
+  // Ten bulletins of the benchmark's board are one group.
+  static constexpr std::size_t kMaxHeld = 16;
+  // Descriptors left to the rest of the run, which needs about ten, beside
+  // the two each held bulletin keeps open: under a tighter limit (ulimit -n)
+  // fewer are held, down to one at a time, so that a limit never stops a run
+  // that writing one bulletin at a time would finish.
+  static constexpr std::uint64_t kHandlesForTheRest = 64;
+
+  BulletinGroup();
+  ~BulletinGroup();
+  BulletinGroup(const BulletinGroup&) = delete;
+  BulletinGroup& operator=(const BulletinGroup&) = delete;
+
+  bool empty() const { return held_.empty(); }
+  // Takes a finished bulletin; when that fills the group, puts all in place.
+  void Hold(PendingBulletin bulletin, const text::ShortString& name, std::string_view origin);
+  // Whether the bulletin would go where a held one goes.
+  bool HoldsTarget(const BulletinFile& bulletin) const;
+  // Whether a held bulletin replaces the file info describes.
+  bool HoldsReplacementOf(const platform::FileInfo& info) const;
+  // Puts every held bulletin in place in their order and says "Created:" of
+  // each, or stops the run after those before the one that failed, as
+  // CommitOrStop stops it.
+  void PutInPlace();
+
+ private:
+  struct Held {
+    PendingBulletin bulletin;
+    text::ShortString name;
+    std::string origin;
+  };
+  std::vector<Held> held_;
+  std::size_t capacity_ = 1;
 };
 
 // Reads run_config from its current position to its end and writes every

@@ -24,6 +24,7 @@ struct TerminalState {
   std::uint64_t last_draw_millis = 0;
   bool stopped = false;
   bool break_taken = false;
+  int breaks_held = 0;
   void (*break_handler)() = nullptr;
   std::string out;  // reused for every draw
   // The console keeps cells itself (Windows): drawn as cells, not sequences.
@@ -109,6 +110,7 @@ void StartConsole() {
   state.last_draw_millis = state.on_terminal ? platform::Time().MonotonicMillis() : 0;
   state.stopped = false;
   state.break_taken = false;
+  state.breaks_held = 0;
   state.break_handler = nullptr;
   state.out.reserve(16 * 1024);
   // Ctrl-Z hands the terminal back before the process stops.
@@ -160,9 +162,14 @@ void CheckKeyboardBreak() {
   // While a stop unwinds, a break waits: the run is ending already, and the
   // handler's stop thrown from a destructor would abort the process. (The
   // flag first: this runs at every conference a condition comes to.)
-  if (!state.break_taken && platform::Proc().BreakRequested() && std::uncaught_exceptions() == 0)
+  if (!state.break_taken && state.breaks_held == 0 && platform::Proc().BreakRequested() &&
+      std::uncaught_exceptions() == 0)
     TakeBreak();
 }
+
+BreakHold::BreakHold() { ++state.breaks_held; }
+
+BreakHold::~BreakHold() { --state.breaks_held; }
 
 void SetBreakHandler(void (*handler)()) { state.break_handler = handler; }
 

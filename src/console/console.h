@@ -55,6 +55,15 @@ void AfterConsoleWrite();
 // The keyboard-break half of AfterConsoleWrite, for long work between writes.
 void CheckKeyboardBreak();
 void SetBreakHandler(void (*handler)());
+// While one lives, a keyboard break waits (writes look at the keyboard
+// again once it is gone): what a group of lines reports happened together.
+class BreakHold {
+ public:
+  BreakHold();
+  ~BreakHold();
+  BreakHold(const BreakHold&) = delete;
+  BreakHold& operator=(const BreakHold&) = delete;
+};
 
 // True when the console draws on a terminal; false when it writes a
 // transcript at the end (standard output not a terminal, or TERM=dumb).

@@ -29,6 +29,7 @@ void AppendHex4(std::uint16_t value, std::string* out) {
 }  // namespace
 
 void FatalError(const text::ShortString& message) {
+  DoWorkBeforeStop();
   console::ClearScreen();
   console::ShowHelpScreen();
   console::GotoXY(1, kRowAboveMessage);
@@ -44,11 +45,22 @@ void UseClosingState(ClosingState& state) { closing = &state; }
 
 void AddClosingLine(std::string line) { closing->Lines.push_back(std::move(line)); }
 
+void SetBeforeStop(std::function<void()> work) { closing->BeforeStop = std::move(work); }
+
+void DoWorkBeforeStop() {
+  // A failure of the work stops the run in its place, and finds nothing
+  // left to do.
+  std::function<void()> work = std::move(closing->BeforeStop);
+  closing->BeforeStop = nullptr;
+  if (work) work();
+}
+
 void StopOnFailure(std::uint8_t number, Site site) {
   // A keyboard break or a request to terminate ends the file operation that
   // was waiting (or about to start) with a failure: the run ends as the
   // break does, not with a runtime error.
   console::CheckKeyboardBreak();
+  DoWorkBeforeStop();
   throw RunStop{number, true, site};
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,9 +114,20 @@ void AddClosingLine(std::string line);
 // UseClosingState; a fresh run assigns a fresh one.
 struct ClosingState {
   std::vector<std::string> Lines;
+  // See SetBeforeStop.
+  std::function<void()> BeforeStop;
 };
 ClosingState& Closing();
 void UseClosingState(ClosingState& state);
+
+// Work that a failure's stop does first, before it says anything: the
+// bulletins written but not yet put in place, so that the screen reports the
+// pairs in their order and a failure of their own comes first. Set by whoever
+// holds such work and cleared when it is done; a stop takes it and calls it
+// once. A break or a normal end (EndRun) does not: the holder drops the work.
+void SetBeforeStop(std::function<void()> work);
+// Takes that work and does it: the stops' first step.
+void DoWorkBeforeStop();
 
 // Stops the run here with the exit code, as a normal end (no report line).
 [[noreturn]] void EndRun(int code);

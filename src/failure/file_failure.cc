@@ -53,6 +53,8 @@ std::string RunConfigOrigin() { return CommandLineOrigin("the RunConfig"); }
 
 void StopOnFileFailure(std::uint8_t number, Site site, std::string_view dos_name,
                        std::string_view origin) {
+  console::CheckKeyboardBreak();
+  DoWorkBeforeStop();
   // On a line of its own below whatever the run showed last.
   if (console::TheScreen().cursor_column != 1) console::WritePiped("\r\n");
   console::WritePiped("|09\xFE |11ERROR   - |03");

@@ -114,6 +114,10 @@ class FileSystem {
   virtual int SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
   // Pushes written data to the disk (fsync).
   virtual int Sync(FileHandle handle) = 0;
+  // Starts writing the file's data to the disk and returns at once, so that
+  // a later Sync finds it written, or already committed with another's. A
+  // host that cannot start a write alone does nothing: Sync does it all.
+  virtual void StartWriteback(FileHandle) {}
   virtual int Close(FileHandle handle) = 0;
 
   // True when the permissions let this process create files in the
@@ -124,6 +128,9 @@ class FileSystem {
     FileInfo info;
     return StatEntry(dir, ".", &info) == 0 && info.kind == FileKind::kDirectory && !info.read_only;
   }
+  // How many files the process may hold open at once (ulimit -n); the
+  // default is a host without such a limit.
+  virtual std::uint64_t HandleLimit() { return UINT64_MAX; }
   // The permission bits CreateEntry gives a file asked for with 0666: the
   // umask taken away. The default is a host without one.
   virtual std::uint32_t NewFileMode() { return 0666; }

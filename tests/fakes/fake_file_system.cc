@@ -98,7 +98,10 @@ void FakeFileSystem::AddFile(const std::string& path, std::string contents) {
   MakeParents(canonical);
   auto node = MakeNode(Kind::kFile);
   node->contents = std::move(contents);
+  node->synced = true;
+  node->synced_contents = node->contents;
   nodes_[canonical] = node;
+  synced_nodes_[canonical] = node;
 }
 
 void FakeFileSystem::AddDirectory(const std::string& path) {
@@ -655,12 +658,33 @@ int FakeFileSystem::SetMode(platform::FileHandle handle, std::uint32_t mode) {
 
 int FakeFileSystem::Sync(platform::FileHandle handle) {
   if (int error = Enter(Op::kSync)) return error;
-  return HandleOf(handle) == nullptr ? EBADF : 0;
+  OpenFile* file = HandleOf(handle);
+  if (file == nullptr) return EBADF;
+  file->node->synced = true;
+  file->node->synced_contents = file->node->contents;
+  return 0;
 }
+
+void FakeFileSystem::StartWriteback(platform::FileHandle) { Enter(Op::kStartWriteback); }
 
 int FakeFileSystem::SyncDirectory(platform::DirectoryHandle dir) {
   if (int error = Enter(Op::kSyncDirectory)) return error;
-  return directories_.count(dir) != 0 ? 0 : EBADF;
+  std::string path;
+  if (int error = EntryPath(dir, ".", &path)) return error == ENOENT ? 0 : error;
+  const auto in_directory = [&path](const std::string& entry) {
+    return entry != path && Parent(entry) == path;
+  };
+  std::erase_if(synced_nodes_, [&](const auto& entry) { return in_directory(entry.first); });
+  for (const auto& [entry, node] : nodes_) {
+    if (in_directory(entry)) synced_nodes_[entry] = node;
+  }
+  return 0;
+}
+
+std::string FakeFileSystem::AfterPowerCut(const std::string& path) const {
+  auto it = synced_nodes_.find(Normalize(Absolute(path)));
+  if (it == synced_nodes_.end()) return "(none)";
+  return it->second->synced ? it->second->synced_contents : "(unsynced)";
 }
 
 int FakeFileSystem::SetOwner(platform::FileHandle handle, std::uint32_t owner,

@@ -44,6 +44,7 @@ class FakeFileSystem : public platform::FileSystem {
     kSetMode,
     kSetOwner,
     kSync,
+    kStartWriteback,
     kClose,
     kRenameEntry,
     kRemoveEntry,
@@ -89,6 +90,11 @@ class FakeFileSystem : public platform::FileSystem {
   void SetFileOwner(const std::string& path, std::uint32_t owner, std::uint32_t group);
   // Every entry on the disk except "/", as absolute paths, sorted.
   std::vector<std::string> AllPaths() const;
+  // What a power cut would leave at path now: the bytes of the file last
+  // synced there, as the directory was last synced (a file added by a test
+  // counts as synced, its directory too), "(none)" for no entry and
+  // "(unsynced)" for a file whose bytes were never synced.
+  std::string AfterPowerCut(const std::string& path) const;
   // How many handles are open now (to check that nothing is left open),
   // held directories included.
   int OpenHandles() const { return static_cast<int>(handles_.size() + directories_.size()); }
@@ -109,6 +115,8 @@ class FakeFileSystem : public platform::FileSystem {
   // MapRead fails with ENODEV while this is set (a host that cannot map).
   bool map_unavailable = false;
   std::string current_directory = "/home/sysop";
+  // What HandleLimit answers (ulimit -n).
+  std::uint64_t handle_limit = UINT64_MAX;
   // Taken from the mode of every file CreateEntry makes, as by Linux.
   std::uint32_t umask = 022;
   // The owner and group of every file CreateEntry makes; SetOwner to
@@ -154,6 +162,8 @@ class FakeFileSystem : public platform::FileSystem {
   int SetOwner(platform::FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
   int Sync(platform::FileHandle handle) override;
   int Close(platform::FileHandle handle) override;
+  void StartWriteback(platform::FileHandle handle) override;
+  std::uint64_t HandleLimit() override { return handle_limit; }
   std::uint32_t NewFileMode() override { return 0666 & ~umask; }
   // A copy of the range taken when mapped. Bytes are intact while the file
   // still holds them and no bad spot (FailReadsFrom) lies in them.
@@ -176,6 +186,8 @@ class FakeFileSystem : public platform::FileSystem {
     bool unreadable = false;  // see SetUnreadable
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
+    bool synced = false;
+    std::string synced_contents;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
@@ -218,6 +230,8 @@ class FakeFileSystem : public platform::FileSystem {
   OpenFile* HandleOf(platform::FileHandle handle);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // canonical path → node
+  // The entries a power cut would leave: each directory's as last synced.
+  std::map<std::string, std::shared_ptr<Node>> synced_nodes_;
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<platform::DirectoryHandle, std::shared_ptr<Node>> directories_;
   struct Mapping {

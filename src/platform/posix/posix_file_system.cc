@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -334,6 +335,21 @@ int PosixFileSystem::Sync(FileHandle handle) {
     r = fsync(handle);
   } while (r != 0 && Retry(errno));
   return r == 0 ? 0 : errno;
+}
+
+void PosixFileSystem::StartWriteback(FileHandle handle) {
+#ifdef __linux__
+  // Only a start: an error shows again at the Sync that follows.
+  (void)sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)handle;
+#endif
+}
+
+std::uint64_t PosixFileSystem::HandleLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 int PosixFileSystem::Close(FileHandle handle) {
