@@ -104,14 +104,18 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   failure::CheckFailure(template_file->Open(template_name.view()), kOpenTemplate,
                         template_name.view(), template_origin);
   std::uint8_t prepared = bulletin.file().Prepare(output_name.view(), run_files);
-  // A plan made while bulletins are held may have met one of them (the same
-  // place, a link to where one goes): made again once they are in place, as
-  // is a device's, which is written at once.
-  if (!group->empty() &&
-      (prepared != 0 || bulletin.file().direct() || group->HoldsTarget(bulletin.file()))) {
-    bulletin = PendingBulletin();
-    group->PutInPlace();
-    prepared = bulletin.file().Prepare(output_name.view(), run_files);
+  if (!group->empty()) {
+    if (prepared == 0 && bulletin.file().direct()) {
+      // A device or FIFO is written at once, after the held ones; opened
+      // once only, as a FIFO's reader ends at the first close.
+      group->PutInPlace();
+    } else if (prepared != 0 || group->HoldsTarget(bulletin.file())) {
+      // The plan may have met a held bulletin (its place, a link to where
+      // one goes): made again once they are in place.
+      bulletin = PendingBulletin();
+      group->PutInPlace();
+      prepared = bulletin.file().Prepare(output_name.view(), run_files);
+    }
   }
   // A failed create has already cleaned up after itself.
   StopOnFailureOf(bulletin.file(), prepared, output_name, kCreateBulletin, bulletin_origin);

@@ -28,21 +28,7 @@ using testboard::TestUser;
 
 constexpr char kHome[] = "/home/sysop/";
 
-// The console rows that hold text, trailing blanks cut.
-std::vector<std::string> ScreenLines() {
-  std::vector<std::string> lines;
-  for (int row = 1; row <= console::kRows; ++row) {
-    std::string s;
-    for (int column = 1; column <= console::kColumns; ++column) {
-      s.push_back(
-          static_cast<char>(testsupport::CellAt(console::TheScreen(), column, row).character));
-    }
-    s.erase(s.find_last_not_of(' ') + 1);
-    lines.push_back(s);
-  }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
+std::vector<std::string> ScreenLines() { return testsupport::ScreenLines(console::TheScreen()); }
 
 // A template of `count` copies of one line (about 200 KiB for 800 long lines:
 // several chunks of the bulletin reach the disk before the end).

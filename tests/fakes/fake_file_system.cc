@@ -250,6 +250,7 @@ int FakeFileSystem::EnterStoppable(Op op) {
 }
 
 int FakeFileSystem::Enter(Op op) {
+  if (before_call) before_call(op);
   ++calls_[op];
   for (Injection& injection : injections_) {
     if (injection.op == op) --injection.remaining;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,9 @@ class FakeFileSystem : public platform::FileSystem {
   void FailReadsFrom(const std::string& path, std::uint64_t offset, int error);
   int Calls(Op op) const;
 
+  // Called at the start of every counted call, before it does anything: a
+  // test looks at the disk as it is at each step.
+  std::function<void(Op)> before_call;
   // Writes put nothing and fail with ENOSPC while this is set.
   bool disk_full = false;
   // MapRead fails with ENODEV while this is set (a host that cannot map).
