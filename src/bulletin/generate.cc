@@ -109,7 +109,7 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
       // A device or FIFO is written at once, after the held ones; opened
       // once only, as a FIFO's reader ends at the first close.
       group->PutInPlace();
-    } else if (prepared != 0 || group->HoldsTarget(bulletin.file())) {
+    } else if (prepared == 0 && group->HoldsTarget(bulletin.file())) {
       // The plan may have met a held bulletin (its place, a link to where
       // one goes): made again once they are in place.
       bulletin = PendingBulletin();

@@ -331,8 +331,10 @@ platform::FileInfo FakeFileSystem::InfoOf(const Node& node) const {
   info.mtime_ns = node.mtime_ns;
   info.device = 1;
   info.inode = node.inode;
-  info.read_only = node.read_only;
   info.mode = node.read_only ? node.mode & ~0222u : node.mode;
+  // As the hosts tell it: no write permission for anyone (a file made
+  // under umask 222 too).
+  info.read_only = node.kind == Kind::kFile ? (info.mode & 0222u) == 0 : node.read_only;
   info.owner = node.owner;
   info.group = node.group;
   return info;
