@@ -182,8 +182,8 @@ void PendingBulletin::Drop() {
 BulletinGroup::BulletinGroup() {
   const std::uint64_t limit = platform::Files().HandleLimit();
   if (limit > kHandlesForTheRest) {
-    capacity_ = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kMaxHeld, std::max<std::uint64_t>(1, (limit - kHandlesForTheRest) / 2)));
+    capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(
+        kMaxHeld, std::max<std::uint64_t>(1, (limit - kHandlesForTheRest) / 2)));
   }
   held_.reserve(capacity_);
 }
@@ -228,8 +228,7 @@ void BulletinGroup::PutInPlace() {
   {
     // What is in place is reported whole before a break is taken.
     const console::BreakHold hold;
-    while (reported < placed &&
-           (sync_failed = held_[reported].bulletin.file().SyncPlace()) == 0) {
+    while (reported < placed && (sync_failed = held_[reported].bulletin.file().SyncPlace()) == 0) {
       console::WritePiped(CreatedLine(held_[reported].name));
       ++reported;
     }
@@ -238,8 +237,7 @@ void BulletinGroup::PutInPlace() {
   if (failed != 0) {
     // The rest stay held, to be dropped as the stop unwinds.
     const Held& failing = held_[reported];
-    StopOnFailureOf(failing.bulletin.file(), failed, failing.name, kCloseBulletin,
-                    failing.origin);
+    StopOnFailureOf(failing.bulletin.file(), failed, failing.name, kCloseBulletin, failing.origin);
   }
   held_.clear();
   console::CheckKeyboardBreak();

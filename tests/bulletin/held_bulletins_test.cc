@@ -158,8 +158,7 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
        "t1.tpl a.txt\r\nl.tpl b.txt\r\n", -1},
       {"a template by a pattern only an earlier bulletin matches", nothing,
        "t1.tpl ab1.txt\r\nab?.txt c.txt\r\n", platform::kFileNotFound},
-      {"the same bulletin twice", nothing, "t1.tpl a.txt\r\nt2.tpl a.txt\r\nt3.tpl b.txt\r\n",
-       -1},
+      {"the same bulletin twice", nothing, "t1.tpl a.txt\r\nt2.tpl a.txt\r\nt3.tpl b.txt\r\n", -1},
       {"the same bulletin twice, made read-only by the umask",
        [](PairRun& r) { r.host.files.umask = 0222; },
        "t1.tpl a.txt\r\nt2.tpl a.txt\r\nt3.tpl b.txt\r\n", platform::kAccessDenied},
@@ -176,8 +175,7 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
        "t1.tpl a.txt\r\nt2.tpl dev\r\nt3.tpl c.txt\r\n", -1},
       {"a later template that cannot be opened",
        [](PairRun& r) { r.host.files.SetUnreadable(kHome + "t3.tpl"); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n",
-       platform::kAccessDenied},
+       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", platform::kAccessDenied},
       {"a bad spot in a later template",
        [](PairRun& r) { r.host.files.FailReadsFrom(kHome + "t3.tpl", 0, EIO); },
        "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", read_failure},
@@ -244,10 +242,11 @@ TEST(HeldBulletinsTest, AreReportedOnlyOnceOnTheDiskAndAreWholeAtEveryStep) {
     const std::map<std::string, std::string> old = {{"OUT2.TXT", "old 2\r\n"},
                                                     {"OUT5.TXT", "old 5\r\n"}};
     for (const auto& [name, contents] : old) run.Add(name, contents);
-    const std::map<std::string, std::string> made = {
-        {"OUT1.TXT", "one John Smith\r\n"}, {"OUT2.TXT", "two John Smith\r\n"},
-        {"OUT3.TXT", "three Anna Karenina\r\n"}, {"OUT4.TXT", "one John Smith\r\n"},
-        {"OUT5.TXT", "two John Smith\r\n"}};
+    const std::map<std::string, std::string> made = {{"OUT1.TXT", "one John Smith\r\n"},
+                                                     {"OUT2.TXT", "two John Smith\r\n"},
+                                                     {"OUT3.TXT", "three Anna Karenina\r\n"},
+                                                     {"OUT4.TXT", "one John Smith\r\n"},
+                                                     {"OUT5.TXT", "two John Smith\r\n"}};
     std::vector<Op> calls;
     run.host.files.before_call = [&](Op op) {
       calls.push_back(op);
@@ -265,8 +264,7 @@ TEST(HeldBulletinsTest, AreReportedOnlyOnceOnTheDiskAndAreWholeAtEveryStep) {
     // Held, not one at a time: in a group of 16 every temporary file was made
     // before the first rename, in groups of two the second before the first.
     const auto first_rename = std::find(calls.begin(), calls.end(), Op::kRenameEntry);
-    const long creates_before =
-        std::count(calls.begin(), first_rename, Op::kCreateEntry);
+    const long creates_before = std::count(calls.begin(), first_rename, Op::kCreateEntry);
     EXPECT_EQ(creates_before, limit == UINT64_MAX ? 5 : 2);
     EXPECT_EQ(run.host.files.Calls(Op::kStartWriteback), 5);
   }
