@@ -6,10 +6,11 @@
 // file, fsync, rename, fsync of the directory. Its output is not tnbul's;
 // only its cost matters.
 //
-// Usage: tnbul-floor typical|conference USERS.DAT BULLETIN [nosync]
+// Usage: tnbul-floor typical|conference USERS.DAT [BULLETIN [nosync]]
 //   typical     level 20 or more, without flag L
 //   conference  the same, conference A met (without flag Z, level 10 or
 //               more), and female or level 100 or more
+//   BULLETIN    without it, the ranking alone: the floor of the pass
 //   nosync      the bulletin written the same way without the two syncs,
 //               to show what durability costs
 #include <fcntl.h>
@@ -81,8 +82,8 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "nosync") == 0)) {
-    std::fprintf(stderr, "usage: tnbul-floor typical|conference USERS.DAT BULLETIN [nosync]\n");
+  if (argc != 3 && argc != 4 && !(argc == 5 && std::strcmp(argv[4], "nosync") == 0)) {
+    std::fprintf(stderr, "usage: tnbul-floor typical|conference USERS.DAT [BULLETIN [nosync]]\n");
     return 2;
   }
   const bool conference = std::strcmp(argv[1], "conference") == 0;
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     }
     munmap(map, length);
   }
+
+  // The pass alone ends here; its answer is used, so that none of it is
+  // left out.
+  if (argc == 3) return tables[0].places[0].user == 0 && tables[5].places[0].user == 0 ? 3 : 0;
 
   // The bulletin: a line per place, the ranked user's name read back.
   std::string out;

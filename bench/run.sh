@@ -13,12 +13,13 @@
 #               female or level 100 or more:       S20 ! FL & CA & (GF | S100)
 # Then the floor of the job, bench/floor.cc (tnbul-floor): the fields the
 # typical condition and the nine tables need, read where they are mapped,
-# and one bulletin written durably; and the same floor without the syncs,
-# to show what durability costs on this disk. The yardstick is
+# and one bulletin written durably; the same floor without the syncs, to
+# show what durability costs on this disk; and the floor's ranking alone,
+# the floor of the pass. The yardstick is
 #   cat USERS.DAT > /dev/null
 # on the same file, timed in the same way and interleaved with the runs
 # (yardstick, pass, typical, conference, ten, floor, floor without syncs,
-# yardstick, ...) so that machine noise hits all of them alike. Before the
+# floor of the pass, yardstick, ...) so that machine noise hits all of them alike. Before the
 # warm runs of each board, USERS.DAT is evicted from the page cache and read
 # back whole with cat, so that it lies in the cache as a file read in
 # sequence does. Last, the
@@ -123,7 +124,7 @@ mib() { awk -v kb="$1" 'BEGIN {printf "%.2f", kb / 1024}'; }
 
 per_1k() { awk -v us="$1" -v n="$2" 'BEGIN {printf "%.3f", us / n}'; }
 
-runs_named=(cat pass typical confer ten floor nosync)
+runs_named=(cat pass typical confer ten floor nosync floorpass)
 echo "Warm runs: before them USERS.DAT is evicted from the page cache and read back whole with cat."
 printf '%-8s %-14s %10s %7s %9s %9s  %s\n' users run "median ms" ratio "ms/1k" "peak MiB" \
   "output digest"
@@ -146,6 +147,7 @@ for size in $sizes; do
     digest_ten=$(cd "$dir" && cat TEN*.TXT screen-ten.txt | sha256sum)
     timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT >>"$work/floor.txt"
     timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT FLOOR.TXT nosync >>"$work/nosync.txt"
+    timed "$dir" /dev/null "$floor" typical DATA/USERS.DAT >>"$work/floorpass.txt"
   done
   for run in "${runs_named[@]}"; do
     us=$(cut -d' ' -f1 "$work/$run.txt" | median)
@@ -158,6 +160,7 @@ for size in $sizes; do
       ten) name=ten digest=${digest_ten:0:16} ;;
       floor) name=floor digest=- ;;
       nosync) name="floor, no sync" digest=- ;;
+      floorpass) name="floor, pass" digest=- ;;
     esac
     printf '%-8s %-14s %10s %7s %9s %9s  %s\n' "$size" "$name" "$(ms "$us")" \
       "$(paired_ratio "$work/$run.txt" "$work/cat.txt")" "$(per_1k "$us" "$size")" "$(mib "$kb")" \
