@@ -42,6 +42,8 @@ std::string NameSuffix(int attempt) {
 
 }  // namespace
 
+BulletinFile::BulletinFile() : chunk_(std::make_unique_for_overwrite<char[]>(kChunkSize)) {}
+
 std::uint8_t BulletinFile::Prepare(std::string_view dos_name, ProtectedFiles* never_replace) {
   never_replace_ = never_replace;
 
@@ -114,7 +116,7 @@ std::uint8_t BulletinFile::Flush() {
   std::size_t done = 0;
   while (done < used_) {
     std::size_t put = 0;
-    int error = platform::Files().Write(handle_, chunk_ + done, used_ - done, &put);
+    int error = platform::Files().Write(handle_, chunk_.get() + done, used_ - done, &put);
     if (error != 0) return Failure(error, FileOperation::kWrite);
     // Nothing written and no error: the disk is full.
     if (put == 0) return platform::kDiskFull;
@@ -129,7 +131,7 @@ std::uint8_t BulletinFile::WriteLine(const text::ShortString& line) {
   if (used_ + line.size() + 2 > kChunkSize) {
     if (std::uint8_t number = Flush()) return Fail(number);
   }
-  std::memcpy(chunk_ + used_, line.data(), line.size());
+  std::memcpy(chunk_.get() + used_, line.data(), line.size());
   used_ += line.size();
   chunk_[used_++] = '\r';
   chunk_[used_++] = '\n';
@@ -142,7 +144,7 @@ std::uint8_t BulletinFile::Write(std::string_view bytes) {
       if (std::uint8_t number = Flush()) return Fail(number);
     }
     const std::size_t piece = std::min(bytes.size(), kChunkSize - used_);
-    std::memcpy(chunk_ + used_, bytes.data(), piece);
+    std::memcpy(chunk_.get() + used_, bytes.data(), piece);
     used_ += piece;
     bytes.remove_prefix(piece);
   }
@@ -157,6 +159,7 @@ std::uint8_t BulletinFile::Commit() {
 
 std::uint8_t BulletinFile::Finish() {
   if (std::uint8_t number = Flush()) return Fail(number);
+  chunk_.reset();
   if (!direct_) platform::Files().StartWriteback(handle_);
   return 0;
 }
@@ -203,7 +206,13 @@ bool BulletinFile::SameTarget(const BulletinFile& other) const {
   if (mine.kind != platform::FileKind::kDirectory || theirs.kind != platform::FileKind::kDirectory)
     return true;
   if (mine.device != theirs.device || mine.inode != theirs.inode) return false;
-  // Other spellings may be one entry on a file system that folds case.
+  // Other spellings may be one entry on a file system that folds case; how
+  // one folds letters beyond ASCII is not known here.
+  const auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  if (std::any_of(name_.begin(), name_.end(), beyond_ascii) ||
+      std::any_of(other.name_.begin(), other.name_.end(), beyond_ascii)) {
+    return true;
+  }
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   return std::equal(name_.begin(), name_.end(), other.name_.begin(), other.name_.end(),
                     [&](char a, char b) { return upper(a) == upper(b); });

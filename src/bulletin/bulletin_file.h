@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ namespace bulletin {
 // file is already removed, so the caller only has to stop the run.
 class BulletinFile {
  public:
-  BulletinFile() = default;
+  BulletinFile();
   // Before Commit: abandoned, so a run that stops leaves no temporary file.
   ~BulletinFile() { Abandon(); }
   BulletinFile(const BulletinFile&) = delete;
@@ -46,7 +47,8 @@ class BulletinFile {
   // The three steps of it, for a group of bulletins that takes each step
   // for all of them in turn, so that their syncs share the disk's commits:
   std::uint8_t Commit();
-  // Writes what is left and starts it towards the disk, without waiting.
+  // Writes what is left and starts it towards the disk, without waiting;
+  // nothing more is written after it.
   std::uint8_t Finish();
   // Syncs and closes the file, then renames it into place.
   std::uint8_t PutInPlace();
@@ -94,7 +96,8 @@ class BulletinFile {
   platform::FileHandle handle_ = -1;
   bool open_ = false;
   std::size_t used_ = 0;
-  char chunk_[kChunkSize];
+  // Let go at Finish: a held bulletin keeps none.
+  std::unique_ptr<char[]> chunk_;
 };
 
 }  // namespace bulletin

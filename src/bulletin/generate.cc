@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bbsdata/baseline.h"
+#include "bbsdata/board_state.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/homedir.h"
 #include "bbsdata/sysfile.h"
@@ -17,6 +18,7 @@
 #include "console/pipe_writer.h"
 #include "failure/failure.h"
 #include "platform/dos_names.h"
+#include "platform/failure_numbers.h"
 #include "platform/file_system.h"
 #include "platform/host.h"
 #include "stats/rank.h"
@@ -88,9 +90,19 @@ void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
   failure::StopOnFileFailure(number, site, output_name.view(), origin);
 }
 
+// A failure that only a lack of room makes, which the held bulletins may
+// be the cause of: a full disk or quota, no descriptor or memory left.
+bool LacksRoom(std::uint8_t number, const BulletinGroup& group) {
+  return !group.empty() && (number == platform::kDiskFull ||
+                            number == platform::kTooManyOpenFiles ||
+                            number == platform::kOutOfMemory);
+}
+
 // The origins say which line of the RunConfig named the template and the
-// bulletin.
-void WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
+// bulletin. False when the bulletin lacked room while others were held:
+// nothing of it is left, and it is to be written again once they are in
+// place.
+bool WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
                    ProtectedFiles* run_files, const std::string& template_origin,
                    const std::string& bulletin_origin, BulletinGroup* group) {
   // One template and one bulletin are open at a time, each with its own
@@ -101,8 +113,9 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   // closes the template and removes the temporary file as they go.
   const auto template_file = std::make_unique<text::DosTextReader>();
   PendingBulletin bulletin;
-  failure::CheckFailure(template_file->Open(template_name.view()), kOpenTemplate,
-                        template_name.view(), template_origin);
+  const std::uint8_t opened = template_file->Open(template_name.view());
+  if (LacksRoom(opened, *group)) return false;
+  failure::CheckFailure(opened, kOpenTemplate, template_name.view(), template_origin);
   std::uint8_t prepared = bulletin.file().Prepare(output_name.view(), run_files);
   if (!group->empty()) {
     if (prepared == 0 && bulletin.file().direct()) {
@@ -118,6 +131,7 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
     }
   }
   // A failed create has already cleaned up after itself.
+  if (LacksRoom(prepared, *group)) return false;
   StopOnFailureOf(bulletin.file(), prepared, output_name, kCreateBulletin, bulletin_origin);
   for (;;) {
     bool at_end = false;
@@ -127,31 +141,35 @@ void WriteBulletin(const text::ShortString& template_name, const text::ShortStri
     text::ShortString line;
     failure::CheckFailure(template_file->ReadLine(&line), kReadTemplate, template_name.view(),
                           template_origin);
-    failure::CheckFailure(bulletin.file().WriteLine(ExpandLine(line)), kWriteBulletin,
-                          output_name.view(), bulletin_origin);
+    const std::uint8_t written = bulletin.file().WriteLine(ExpandLine(line));
+    if (LacksRoom(written, *group)) return false;
+    failure::CheckFailure(written, kWriteBulletin, output_name.view(), bulletin_origin);
   }
   failure::CheckFailure(template_file->Close(), kCloseTemplate, template_name.view(),
                         template_origin);
   if (bulletin.file().direct()) {
     CommitOrStop(bulletin.file(), output_name, kCloseBulletin, bulletin_origin);
     console::WritePiped(CreatedLine(output_name));
-    return;
+    return true;
   }
-  StopOnFailureOf(bulletin.file(), bulletin.file().Finish(), output_name, kCloseBulletin,
-                  bulletin_origin);
+  const std::uint8_t finished = bulletin.file().Finish();
+  if (LacksRoom(finished, *group)) return false;
+  StopOnFailureOf(bulletin.file(), finished, output_name, kCloseBulletin, bulletin_origin);
   group->Hold(std::move(bulletin), output_name, bulletin_origin);
+  return true;
 }
 
-// Whether the template may be, or lead to, a held bulletin: a pattern, a
-// name that cannot be resolved now (it may name one of them once in place,
-// or the lookup lacked a descriptor they hold), or a file one of them
-// replaces (by any name or link).
+// Whether the template may be, or lead to, a held bulletin, or be skipped
+// with a closing line while they are held: a pattern, a name that cannot be
+// resolved now (it may name one of them once in place, or the lookup lacked
+// a descriptor they hold), no ordinary file, or a file one of them replaces
+// (by any name or link).
 bool TemplateMayMeet(const BulletinGroup& group, const text::ShortString& template_name) {
   if (template_name.view().find_first_of("*?") != std::string_view::npos) return true;
   std::string host_path;
   platform::FileInfo info;
   if (platform::ResolveExisting(template_name.view(), &host_path) != 0 ||
-      platform::Files().Stat(host_path, &info) != 0) {
+      platform::Files().Stat(host_path, &info) != 0 || info.kind != platform::FileKind::kRegular) {
     return true;
   }
   return group.HoldsReplacementOf(info);
@@ -180,10 +198,10 @@ void PendingBulletin::Drop() {
 }
 
 BulletinGroup::BulletinGroup() {
-  const std::uint64_t limit = platform::Files().HandleLimit();
-  if (limit > kHandlesForTheRest) {
+  const std::uint64_t spare = platform::Files().SpareHandles();
+  if (spare > kHandlesForTheRest) {
     capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(
-        kMaxHeld, std::max<std::uint64_t>(1, (limit - kHandlesForTheRest) / 2)));
+        kMaxHeld, std::max<std::uint64_t>(1, (spare - kHandlesForTheRest) / 2)));
   }
   held_.reserve(capacity_);
 }
@@ -309,10 +327,22 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
       ++outcome.missing_templates;
       continue;
     }
-    WriteBulletin(template_name, output_name, &run_files,
-                  failure::RunConfigLineOrigin(config_name.view(), line_number, "template"),
-                  failure::RunConfigLineOrigin(config_name.view(), line_number, "bulletin"),
-                  &group);
+    const std::string template_origin =
+        failure::RunConfigLineOrigin(config_name.view(), line_number, "template");
+    const std::string bulletin_origin =
+        failure::RunConfigLineOrigin(config_name.view(), line_number, "bulletin");
+    // Codes without a place read the user in memory: a second try starts
+    // from the same one.
+    const bbsdata::UserRecordBytes user = bbsdata::Board().CurrentUser;
+    const std::int32_t user_index = bbsdata::Board().UserIndex;
+    if (!WriteBulletin(template_name, output_name, &run_files, template_origin, bulletin_origin,
+                       &group)) {
+      group.PutInPlace();
+      bbsdata::Board().CurrentUser = user;
+      bbsdata::Board().UserIndex = user_index;
+      WriteBulletin(template_name, output_name, &run_files, template_origin, bulletin_origin,
+                    &group);
+    }
   }
   group.PutInPlace();
   return outcome;

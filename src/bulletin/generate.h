@@ -73,7 +73,7 @@ class PendingBulletin {
 
  private:
   void Drop();
-  // Not on the stack: it holds a chunk of 64 KiB (see WriteBulletin).
+  // On the heap, so that a group takes it over as it is.
   std::unique_ptr<BulletinFile> file_;
 };
 
@@ -84,17 +84,18 @@ class PendingBulletin {
 // anything could see them missing or be said after them: when the next
 // pair's template or bulletin may be one of them or a device, before a
 // closing line, at a failure's stop (failure::SetBeforeStop), when the group
-// is full and after the last pair. A keyboard break, a signal or a lack of
-// memory drops them (removed, each bulletin as it was), as if it had come
-// before them: none of them was reported.
+// is full and after the last pair; and when the next pair lacks room for
+// its bulletin (a full disk, no descriptor or memory left), which is then
+// written again once they are in place. A keyboard break, a signal or a
+// lack of memory drops them (removed, each bulletin as it was), as if it had
+// come before them: none of them was reported.
 class BulletinGroup {
  public:
   // Ten bulletins of the benchmark's board are one group.
   static constexpr std::size_t kMaxHeld = 16;
   // Descriptors left to the rest of the run, which needs about ten, beside
-  // the two each held bulletin keeps open: under a tighter limit (ulimit -n)
-  // fewer are held, down to one at a time, so that a limit never stops a run
-  // that writing one bulletin at a time would finish.
+  // the two each held bulletin keeps open: with fewer to spare (ulimit -n,
+  // descriptors inherited) fewer are held, down to one at a time.
   static constexpr std::uint64_t kHandlesForTheRest = 64;
 
   BulletinGroup();

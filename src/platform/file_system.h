@@ -128,9 +128,9 @@ class FileSystem {
     FileInfo info;
     return StatEntry(dir, ".", &info) == 0 && info.kind == FileKind::kDirectory && !info.read_only;
   }
-  // How many files the process may hold open at once (ulimit -n); the
-  // default is a host without such a limit.
-  virtual std::uint64_t HandleLimit() { return UINT64_MAX; }
+  // How many more files the process may open now: its limit (ulimit -n)
+  // less those open. The default is a host without such a limit.
+  virtual std::uint64_t SpareHandles() { return UINT64_MAX; }
   // The permission bits CreateEntry gives a file asked for with 0666: the
   // umask taken away. The default is a host without one.
   virtual std::uint32_t NewFileMode() { return 0666; }

@@ -35,7 +35,7 @@ using testboard::TestUser;
 
 const std::string kHome = "/home/sysop/";
 
-// A descriptor limit under which the run holds `held` bulletins at most.
+// The spare descriptors with which the run holds `held` bulletins at most.
 std::uint64_t LimitForGroupsOf(std::uint64_t held) {
   return BulletinGroup::kHandlesForTheRest + 2 * held;
 }
@@ -51,9 +51,9 @@ struct Outcome {
 // One run of the pair lines on a fresh disk with two ranked users.
 class PairRun {
  public:
-  explicit PairRun(std::uint64_t handle_limit) {
+  explicit PairRun(std::uint64_t spare_handles) {
     testsupport::FreshRunState();
-    host.files.handle_limit = handle_limit;
+    host.files.spare_handles = spare_handles;
     console::StartConsole();
     // As the run's: a break ends it with 255.
     console::SetBreakHandler([] { failure::EndRun(255); });
@@ -171,6 +171,13 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
        [](PairRun& r) { r.host.files.FailNth(Op::kSync, 1, EIO); },
        "t1.tpl a.txt\r\njunk\r\nt2.tpl b.txt\r\n",
        platform::FailureNumberFromErrno(EIO, platform::FileOperation::kWrite)},
+      {"a template that is a directory after a bulletin whose sync fails",
+       [](PairRun& r) {
+         r.host.files.AddDirectory(kHome + "DIR.TPL");
+         r.host.files.FailNth(Op::kSync, 1, EIO);
+       },
+       "t1.tpl a.txt\r\ndir.tpl b.txt\r\nt2.tpl c.txt\r\n",
+       platform::FailureNumberFromErrno(EIO, platform::FileOperation::kWrite)},
       {"a device between bulletins", [](PairRun& r) { r.host.files.AddDevice(kHome + "DEV"); },
        "t1.tpl a.txt\r\nt2.tpl dev\r\nt3.tpl c.txt\r\n", -1},
       {"a later template that cannot be opened",
@@ -184,8 +191,16 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
          r.host.files.FailReadsFrom("/bbs/USERS.DAT", bbsdata::kUserRecordSize, EIO);
        },
        "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", read_failure},
-      {"a full disk for a later bulletin",
-       [](PairRun& r) { r.host.files.FailNth(Op::kCreateEntry, 3, ENOSPC); },
+      {"a failed write of a later bulletin",
+       [](PairRun& r) { r.host.files.FailNth(Op::kWrite, 3, EIO); },
+       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n",
+       platform::FailureNumberFromErrno(EIO, platform::FileOperation::kWrite)},
+      {"a disk that fills for good at a later bulletin",
+       [](PairRun& r) {
+         r.host.files.before_call = [&files = r.host.files](Op op) {
+           if (op == Op::kCreateEntry && files.Calls(Op::kCreateEntry) == 2) files.disk_full = true;
+         };
+       },
        "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", platform::kDiskFull},
       {"a later bulletin that is the RunConfig",
        [](PairRun& r) { r.Add("RUN.CFG", "S20\r\n\r\n"); },
@@ -213,6 +228,56 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
     }
     EXPECT_EQ(outcomes[0].code, c.code) << testing::PrintToString(outcomes[0].screen);
     ExpectSameOutcome(outcomes[0], outcomes[1]);
+  }
+}
+
+TEST(HeldBulletinsTest, ABulletinThatLacksRoomIsWrittenAgainOnceTheHeldOnesAreInPlace) {
+  // Room for one bulletin at a time, as the held ones keep what the old ones
+  // gave back at their renames: the file a new bulletin takes, or the
+  // descriptors (the limit as low as a run of one at a time needs, of which
+  // the spare count says nothing, as of descriptors inherited).
+  const std::string pairs = NumberedPairs(6);
+  const auto board = [](PairRun& run) {
+    run.Add("t1.tpl", "one ~PN01\r\n");
+    run.Add("t2.tpl", "two ~PN01\r\n");
+    run.Add("t3.tpl", "three ~PN02\r\n");
+    for (int i = 1; i <= 6; ++i) run.Add("OUT" + std::to_string(i) + ".TXT", "old\r\n");
+  };
+  int most_open = 0;
+  {
+    PairRun run(0);
+    board(run);
+    run.host.files.before_call = [&](Op) {
+      most_open = std::max(most_open, run.host.files.OpenHandles());
+    };
+    ASSERT_EQ(run.Generate(pairs).code, -1);
+  }
+  struct Room {
+    const char* what;
+    std::function<void(FakeFileSystem&)> limit;
+  };
+  const Room rooms[] = {
+      {"one file more than the disk holds",
+       [](FakeFileSystem& files) { files.max_files = files.AllPaths().size(); }},
+      {"the descriptors of one at a time",
+       [&](FakeFileSystem& files) { files.max_open = most_open + 1; }},
+  };
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.what);
+    Outcome outcomes[2];
+    int refused[2] = {};
+    for (const bool held : {true, false}) {
+      PairRun run(held ? UINT64_MAX : 0);
+      board(run);
+      room.limit(run.host.files);
+      outcomes[held ? 0 : 1] = run.Generate(pairs);
+      refused[held ? 0 : 1] = run.host.files.refused_for_room;
+    }
+    EXPECT_EQ(outcomes[0].code, -1) << testing::PrintToString(outcomes[0].screen);
+    ExpectSameOutcome(outcomes[0], outcomes[1]);
+    // Only the held run lacked room.
+    EXPECT_GT(refused[0], 0);
+    EXPECT_EQ(refused[1], 0);
   }
 }
 

@@ -249,6 +249,13 @@ int FakeFileSystem::EnterStoppable(Op op) {
   return platform::StopRequested() ? EINTR : 0;
 }
 
+int FakeFileSystem::EnterOpen(Op op) {
+  if (int error = EnterStoppable(op)) return error;
+  if (OpenHandles() < max_open) return 0;
+  ++refused_for_room;
+  return EMFILE;
+}
+
 int FakeFileSystem::Enter(Op op) {
   if (before_call) before_call(op);
   ++calls_[op];
@@ -365,7 +372,7 @@ int FakeFileSystem::ReadLink(const std::string& path, std::string* target) {
 
 int FakeFileSystem::ScanDirectory(const std::string& dir,
                                   platform::FunctionRef<bool(std::string_view)> visit) {
-  if (int error = EnterStoppable(Op::kScanDirectory)) return error;
+  if (int error = EnterOpen(Op::kScanDirectory)) return error;
   std::string canonical;
   if (int error = Resolve(dir, true, &canonical)) return error;
   std::shared_ptr<Node> node = Find(canonical);
@@ -389,7 +396,7 @@ int FakeFileSystem::ScanDirectory(const std::string& dir,
 }
 
 int FakeFileSystem::OpenRead(const std::string& path, platform::FileHandle* handle) {
-  if (int error = EnterStoppable(Op::kOpenRead)) return error;
+  if (int error = EnterOpen(Op::kOpenRead)) return error;
   std::string canonical;
   if (int error = Resolve(path, true, &canonical)) return error;
   const std::shared_ptr<Node> node = Find(canonical);
@@ -419,6 +426,12 @@ int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::Fi
   } else if (error == ENOENT && !canonical.empty()) {
     if (canonical.size() - canonical.rfind('/') - 1 > kMaxNameBytes) return ENAMETOOLONG;
     if (int parent_error = CheckParentWritable(canonical)) return parent_error;
+    const auto files = std::count_if(nodes_.begin(), nodes_.end(),
+                                     [](const auto& entry) { return entry.second->kind == Kind::kFile; });
+    if (static_cast<std::size_t>(files) >= max_files) {
+      ++refused_for_room;
+      return ENOSPC;
+    }
     node = MakeNode(Kind::kFile);
     nodes_[canonical] = node;
   } else {
@@ -464,7 +477,7 @@ int FakeFileSystem::EntryNode(platform::DirectoryHandle dir, const std::string& 
 }
 
 int FakeFileSystem::OpenDirectory(const std::string& path, platform::DirectoryHandle* dir) {
-  if (int error = EnterStoppable(Op::kOpenDirectory)) return error;
+  if (int error = EnterOpen(Op::kOpenDirectory)) return error;
   std::string canonical;
   if (int error = Resolve(path.empty() ? "." : path, true, &canonical)) return error;
   std::shared_ptr<Node> node = Find(canonical);
@@ -501,7 +514,7 @@ int FakeFileSystem::ReadLinkEntry(platform::DirectoryHandle dir, const std::stri
 
 int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string& name,
                                 std::uint32_t mode, platform::FileHandle* handle) {
-  if (int error = EnterStoppable(Op::kCreateEntry)) return error;
+  if (int error = EnterOpen(Op::kCreateEntry)) return error;
   std::string path;
   if (int error = EntryPath(dir, name, &path)) return error;
   if (int error = Create(path, true, handle)) return error;
@@ -514,7 +527,7 @@ int FakeFileSystem::CreateEntry(platform::DirectoryHandle dir, const std::string
 
 int FakeFileSystem::OpenEntryForWriting(platform::DirectoryHandle dir, const std::string& name,
                                         platform::FileHandle* handle) {
-  if (int error = EnterStoppable(Op::kOpenEntryForWriting)) return error;
+  if (int error = EnterOpen(Op::kOpenEntryForWriting)) return error;
   std::shared_ptr<Node> node;
   if (int error = EntryNode(dir, name, &node)) return error;
   if (node->kind == Kind::kDirectory) return EISDIR;

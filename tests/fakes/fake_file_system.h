@@ -13,6 +13,7 @@
 // current_directory ("/home/sysop" unless changed) exist from the start.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -119,8 +120,15 @@ class FakeFileSystem : public platform::FileSystem {
   // MapRead fails with ENODEV while this is set (a host that cannot map).
   bool map_unavailable = false;
   std::string current_directory = "/home/sysop";
-  // What HandleLimit answers (ulimit -n).
-  std::uint64_t handle_limit = UINT64_MAX;
+  // What SpareHandles answers.
+  std::uint64_t spare_handles = UINT64_MAX;
+  // Opens and scans fail with EMFILE while this many handles are open
+  // (ulimit -n); a new file fails with ENOSPC while the disk holds this many
+  // files (no inode left).
+  int max_open = INT_MAX;
+  std::size_t max_files = SIZE_MAX;
+  // How many calls those two limits refused.
+  int refused_for_room = 0;
   // Taken from the mode of every file CreateEntry makes, as by Linux.
   std::uint32_t umask = 022;
   // The owner and group of every file CreateEntry makes; SetOwner to
@@ -167,7 +175,7 @@ class FakeFileSystem : public platform::FileSystem {
   int Sync(platform::FileHandle handle) override;
   int Close(platform::FileHandle handle) override;
   void StartWriteback(platform::FileHandle handle) override;
-  std::uint64_t HandleLimit() override { return handle_limit; }
+  std::uint64_t SpareHandles() override { return spare_handles; }
   std::uint32_t NewFileMode() override { return 0666 & ~umask; }
   // A copy of the range taken when mapped. Bytes are intact while the file
   // still holds them and no bad spot (FailReadsFrom) lies in them.
@@ -206,6 +214,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   // Counts the call and returns the injected error, or 0.
   int Enter(Op op);
+  // Enter, then EMFILE when max_open handles are open.
+  int EnterOpen(Op op);
   // Enter, then EINTR once the host was asked to stop, as the hosts' opens,
   // scans, reads and writes answer.
   int EnterStoppable(Op op);

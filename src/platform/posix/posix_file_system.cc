@@ -346,10 +346,22 @@ void PosixFileSystem::StartWriteback(FileHandle handle) {
 #endif
 }
 
-std::uint64_t PosixFileSystem::HandleLimit() {
+std::uint64_t PosixFileSystem::SpareHandles() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
-  return static_cast<std::uint64_t>(limit.rlim_cur);
+  // Those open, inherited ones too, as Linux lists them; elsewhere the
+  // standard three.
+  std::uint64_t open = 3;
+  if (DIR* listing = opendir("/proc/self/fd")) {
+    open = 0;
+    while (const dirent* entry = readdir(listing)) {
+      if (entry->d_name[0] != '.') ++open;
+    }
+    closedir(listing);
+    if (open > 0) --open;  // the listing's own
+  }
+  const auto most = static_cast<std::uint64_t>(limit.rlim_cur);
+  return most > open ? most - open : 0;
 }
 
 int PosixFileSystem::Close(FileHandle handle) {

@@ -41,7 +41,7 @@ class PosixFileSystem : public FileSystem {
   int SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
   int Sync(FileHandle handle) override;
   void StartWriteback(FileHandle handle) override;
-  std::uint64_t HandleLimit() override;
+  std::uint64_t SpareHandles() override;
   int Close(FileHandle handle) override;
   bool MayCreateIn(DirectoryHandle dir) override;
   std::uint32_t NewFileMode() override;
