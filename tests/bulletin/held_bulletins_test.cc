@@ -236,11 +236,13 @@ TEST(HeldBulletinsTest, ABulletinThatLacksRoomIsWrittenAgainOnceTheHeldOnesAreIn
   // gave back at their renames: the file a new bulletin takes, or the
   // descriptors (the limit as low as a run of one at a time needs, of which
   // the spare count says nothing, as of descriptors inherited).
+  // X names no table: its code shows the user in memory, which a second try
+  // of the bulletin must start from as the first did.
   const std::string pairs = NumberedPairs(6);
   const auto board = [](PairRun& run) {
     run.Add("t1.tpl", "one ~PN01\r\n");
-    run.Add("t2.tpl", "two ~PN01\r\n");
-    run.Add("t3.tpl", "three ~PN02\r\n");
+    run.Add("t2.tpl", "two ~XN01 ~PN02\r\n");
+    run.Add("t3.tpl", "three ~PN01\r\n");
     for (int i = 1; i <= 6; ++i) run.Add("OUT" + std::to_string(i) + ".TXT", "old\r\n");
   };
   int most_open = 0;
