@@ -93,9 +93,9 @@ void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
 // A failure that only a lack of room makes, which the held bulletins may
 // be the cause of: a full disk or quota, no descriptor or memory left.
 bool LacksRoom(std::uint8_t number, const BulletinGroup& group) {
-  return !group.empty() && (number == platform::kDiskFull ||
-                            number == platform::kTooManyOpenFiles ||
-                            number == platform::kOutOfMemory);
+  return !group.empty() &&
+         (number == platform::kDiskFull || number == platform::kTooManyOpenFiles ||
+          number == platform::kOutOfMemory);
 }
 
 // The origins say which line of the RunConfig named the template and the

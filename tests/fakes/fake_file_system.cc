@@ -426,8 +426,9 @@ int FakeFileSystem::Create(const std::string& path, bool exclusive, platform::Fi
   } else if (error == ENOENT && !canonical.empty()) {
     if (canonical.size() - canonical.rfind('/') - 1 > kMaxNameBytes) return ENAMETOOLONG;
     if (int parent_error = CheckParentWritable(canonical)) return parent_error;
-    const auto files = std::count_if(nodes_.begin(), nodes_.end(),
-                                     [](const auto& entry) { return entry.second->kind == Kind::kFile; });
+    const auto files = std::count_if(nodes_.begin(), nodes_.end(), [](const auto& entry) {
+      return entry.second->kind == Kind::kFile;
+    });
     if (static_cast<std::size_t>(files) >= max_files) {
       ++refused_for_room;
       return ENOSPC;
