@@ -111,7 +111,8 @@ bool WriteBulletin(const text::ShortString& template_name, const text::ShortStri
   // failure that can be reported. A run that stops while they are open
   // (also from below, a user record that cannot be read during expansion)
   // closes the template and removes the temporary file as they go.
-  const auto template_file = std::make_unique<text::DosTextReader>();
+  // Its buffer is filled before it is read: not cleared first.
+  const auto template_file = std::make_unique_for_overwrite<text::DosTextReader>();
   PendingBulletin bulletin;
   const std::uint8_t opened = template_file->Open(template_name.view());
   if (LacksRoom(opened, *group)) return false;
@@ -207,12 +208,15 @@ BulletinGroup::BulletinGroup() {
 }
 
 BulletinGroup::~BulletinGroup() {
-  if (!held_.empty()) failure::SetBeforeStop(nullptr);
+  if (!held_.empty()) failure::SetBeforeStop(nullptr, nullptr);
 }
 
 void BulletinGroup::Hold(PendingBulletin bulletin, const text::ShortString& name,
                          std::string_view origin) {
-  if (held_.empty()) failure::SetBeforeStop([this] { PutInPlace(); });
+  if (held_.empty()) {
+    failure::SetBeforeStop([](void* group) { static_cast<BulletinGroup*>(group)->PutInPlace(); },
+                           this);
+  }
   held_.push_back(Held{std::move(bulletin), name, std::string(origin)});
   if (held_.size() == capacity_) PutInPlace();
 }
@@ -234,7 +238,7 @@ bool BulletinGroup::HoldsReplacementOf(const platform::FileInfo& info) const {
 void BulletinGroup::PutInPlace() {
   if (held_.empty()) return;
   // A stop from here on is this group's own, or comes after it.
-  failure::SetBeforeStop(nullptr);
+  failure::SetBeforeStop(nullptr, nullptr);
   std::size_t placed = 0;
   std::uint8_t failed = 0;
   while (placed < held_.size() && (failed = held_[placed].bulletin.file().PutInPlace()) == 0) {

@@ -45,14 +45,17 @@ void UseClosingState(ClosingState& state) { closing = &state; }
 
 void AddClosingLine(std::string line) { closing->Lines.push_back(std::move(line)); }
 
-void SetBeforeStop(std::function<void()> work) { closing->BeforeStop = std::move(work); }
+void SetBeforeStop(void (*work)(void*), void* of) {
+  closing->BeforeStop = work;
+  closing->BeforeStopOf = of;
+}
 
 void DoWorkBeforeStop() {
   // A failure of the work stops the run in its place, and finds nothing
   // left to do.
-  std::function<void()> work = std::move(closing->BeforeStop);
+  void (*const work)(void*) = closing->BeforeStop;
   closing->BeforeStop = nullptr;
-  if (work) work();
+  if (work != nullptr) work(closing->BeforeStopOf);
 }
 
 void StopOnFailure(std::uint8_t number, Site site) {

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +114,8 @@ void AddClosingLine(std::string line);
 struct ClosingState {
   std::vector<std::string> Lines;
   // See SetBeforeStop.
-  std::function<void()> BeforeStop;
+  void (*BeforeStop)(void*) = nullptr;
+  void* BeforeStopOf = nullptr;
 };
 ClosingState& Closing();
 void UseClosingState(ClosingState& state);
@@ -123,9 +123,9 @@ void UseClosingState(ClosingState& state);
 // Work that a failure's stop does first, before it says anything: the
 // bulletins written but not yet put in place, so that the screen reports the
 // pairs in their order and a failure of their own comes first. Set by whoever
-// holds such work and cleared when it is done; a stop takes it and calls it
-// once. A break or a normal end (EndRun) does not: the holder drops the work.
-void SetBeforeStop(std::function<void()> work);
+// holds such work (work(of)) and cleared when it is done (nullptr); a stop
+// takes it and calls it once. A break or a normal end (EndRun) does not: the holder drops the work.
+void SetBeforeStop(void (*work)(void*), void* of);
 // Takes that work and does it: the stops' first step.
 void DoWorkBeforeStop();
 
