@@ -10,9 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/posix/posix_file_system.h"
@@ -68,19 +66,6 @@ bool InstallHandler() {
   return true;
 }
 
-// Whether the first pages of a fresh mapping are in the page cache (a file
-// this process may not write may be said not to be).
-bool StartsInCache(void* address, std::size_t length) {
-  constexpr std::size_t kPages = 16;
-  unsigned char resident[kPages];
-  const std::size_t pages = std::min(kPages, (length + PageSize() - 1) / PageSize());
-  if (mincore(address, pages * PageSize(), resident) != 0) return false;
-  for (std::size_t i = 0; i < pages; ++i) {
-    if ((resident[i] & 1) == 0) return false;
-  }
-  return true;
-}
-
 Mapping* MappingOf(const std::uint8_t* bytes) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(bytes);
   for (Mapping& mapping : mappings) {
@@ -107,15 +92,12 @@ int PosixFileSystem::MapRead(FileHandle handle, std::uint64_t offset, std::size_
   void* address =
       mmap(nullptr, length + lead, PROT_READ, MAP_SHARED, handle, static_cast<off_t>(base));
   if (address == MAP_FAILED) return errno;
-  // Large pages where the kernel can, for a window not in the page cache:
-  // it is read in and kept in 2 MiB pieces, which the next window and the
-  // next run map whole (the pass alone on 65,535 users evicted before each
-  // run took 0.95 of its wall time and 0.77 of its CPU time with
-  // MADV_SEQUENTIAL, paired; typical without advice took 1.22 of the time).
-  // A window in the cache already is left as it is: with the advice a pass
-  // of 10,000 users waited off the processor for about 0.6 ms more. A
-  // kernel without large pages ignores the advice.
-  if (!StartsInCache(address, length + lead)) (void)madvise(address, length + lead, MADV_HUGEPAGE);
+  // Large pages where the kernel can: a file not in the page cache is read
+  // in and kept in 2 MiB pieces, which the next window and the next run map
+  // whole (the pass alone on 65,535 users evicted before each run took 0.95
+  // of its wall time and 0.77 of its CPU time with MADV_SEQUENTIAL, paired;
+  // the same warm). A kernel without them ignores the advice.
+  (void)madvise(address, length + lead, MADV_HUGEPAGE);
   slot->lost = 0;
   slot->end = reinterpret_cast<std::uintptr_t>(address) + length + lead;
   slot->start = reinterpret_cast<std::uintptr_t>(address);
