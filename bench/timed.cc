@@ -5,6 +5,13 @@
 // around it are set up before the clock starts (a subshell and /usr/bin/time
 // around each run added about 5 ms to every figure on the benchmark's
 // machine, the same for tnbul and the yardstick). Exits as the command did.
+//
+// Unless OUT is /dev/null, the output goes through a pipe that this program
+// empties as it comes, as cron's mail does, and is written to OUT once the
+// clock has stopped. Written into OUT itself, truncated from the run before,
+// ext4 pushed it to the disk at its close (auto_da_alloc): 0.8 ms of a pass
+// of 1,000 users, 2.87 ms against 1.80 into /dev/null; through the pipe it
+// took 1.84, against 1.88 into /dev/null in the same rounds.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,7 +20,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 extern char** environ;
 
@@ -32,10 +41,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tnbul-timed OUT ERR COMMAND [ARG...]\n");
     return 2;
   }
+  const bool capture = std::strcmp(argv[1], "/dev/null") != 0;
+  int out_pipe[2] = {-1, -1};
+  if (capture && pipe2(out_pipe, O_CLOEXEC) != 0) {
+    std::perror("tnbul-timed: pipe");
+    return 1;
+  }
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, argv[1], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (capture) {
+    posix_spawn_file_actions_adddup2(&files, out_pipe[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&files, 2, argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const long long start = MicrosecondsNow();
   pid_t child = 0;
@@ -44,6 +63,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tnbul-timed: cannot start %s (error %d)\n", argv[3], error);
     return 127;
   }
+  std::string output;
+  if (capture) {
+    close(out_pipe[1]);
+    char buffer[1 << 16];
+    ssize_t got;
+    while ((got = read(out_pipe[0], buffer, sizeof buffer)) > 0) {
+      output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out_pipe[0]);
+  }
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) {
@@ -51,6 +80,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long long end = MicrosecondsNow();
+  if (capture) {
+    FILE* out = std::fopen(argv[1], "wb");
+    if (out == nullptr || std::fwrite(output.data(), 1, output.size(), out) != output.size() ||
+        std::fclose(out) != 0) {
+      std::perror(argv[1]);
+      return 1;
+    }
+  }
   std::printf("%lld %ld\n", end - start, usage.ru_maxrss);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
