@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 extern char** environ;
 
@@ -63,13 +63,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tnbul-timed: cannot start %s (error %d)\n", argv[3], error);
     return 127;
   }
-  std::string output;
+  // A plain buffer: the C++ library loaded for a string would raise this
+  // program's own memory, which the child's peak starts from (about 0.7 MiB).
+  char* output = nullptr;
+  std::size_t used = 0;
   if (capture) {
     close(out_pipe[1]);
     char buffer[1 << 16];
     ssize_t got;
     while ((got = read(out_pipe[0], buffer, sizeof buffer)) > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
+      char* grown = static_cast<char*>(std::realloc(output, used + static_cast<std::size_t>(got)));
+      if (grown == nullptr) {
+        std::perror("tnbul-timed: output");
+        return 1;
+      }
+      output = grown;
+      std::memcpy(output + used, buffer, static_cast<std::size_t>(got));
+      used += static_cast<std::size_t>(got);
     }
     close(out_pipe[0]);
   }
@@ -82,12 +92,12 @@ int main(int argc, char** argv) {
   const long long end = MicrosecondsNow();
   if (capture) {
     FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr || std::fwrite(output.data(), 1, output.size(), out) != output.size() ||
-        std::fclose(out) != 0) {
+    if (out == nullptr || std::fwrite(output, 1, used, out) != used || std::fclose(out) != 0) {
       std::perror(argv[1]);
       return 1;
     }
   }
+  std::free(output);
   std::printf("%lld %ld\n", end - start, usage.ru_maxrss);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
