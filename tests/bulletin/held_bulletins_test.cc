@@ -136,12 +136,15 @@ struct Case {
   text::ShortString config_name = "";
 };
 
+// Four pairs: the third, with a template of its own, is where a later pair fails.
+const std::string kFourPairs = "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n";
+
 TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
   const std::function<void(PairRun&)> nothing = [](PairRun&) {};
   const int read_failure = platform::FailureNumberFromErrno(EIO, platform::FileOperation::kRead);
   const std::vector<Case> cases = {
-      {"new and replaced bulletins", [](PairRun& r) { r.Add("B.TXT", "old b\r\n"); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", -1},
+      {"new and replaced bulletins", [](PairRun& r) { r.Add("B.TXT", "old b\r\n"); }, kFourPairs,
+       -1},
       {"more pairs than a group holds", nothing, NumberedPairs(35), -1},
       {"a template that an earlier pair makes", nothing, "t1.tpl a.txt\r\na.txt b.txt\r\n", -1},
       {"a template that an earlier pair replaces",
@@ -181,19 +184,18 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
       {"a device between bulletins", [](PairRun& r) { r.host.files.AddDevice(kHome + "DEV"); },
        "t1.tpl a.txt\r\nt2.tpl dev\r\nt3.tpl c.txt\r\n", -1},
       {"a later template that cannot be opened",
-       [](PairRun& r) { r.host.files.SetUnreadable(kHome + "t3.tpl"); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", platform::kAccessDenied},
+       [](PairRun& r) { r.host.files.SetUnreadable(kHome + "t3.tpl"); }, kFourPairs,
+       platform::kAccessDenied},
       {"a bad spot in a later template",
-       [](PairRun& r) { r.host.files.FailReadsFrom(kHome + "t3.tpl", 0, EIO); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", read_failure},
+       [](PairRun& r) { r.host.files.FailReadsFrom(kHome + "t3.tpl", 0, EIO); }, kFourPairs,
+       read_failure},
       {"a user record that cannot be read in a later pair",
        [](PairRun& r) {
          r.host.files.FailReadsFrom("/bbs/USERS.DAT", bbsdata::kUserRecordSize, EIO);
        },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", read_failure},
+       kFourPairs, read_failure},
       {"a failed write of a later bulletin",
-       [](PairRun& r) { r.host.files.FailNth(Op::kWrite, 3, EIO); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n",
+       [](PairRun& r) { r.host.files.FailNth(Op::kWrite, 3, EIO); }, kFourPairs,
        platform::FailureNumberFromErrno(EIO, platform::FileOperation::kWrite)},
       {"a disk that fills for good at a later bulletin",
        [](PairRun& r) {
@@ -201,18 +203,16 @@ TEST(HeldBulletinsTest, EndAsARunThatPutsEachInPlaceAtOnce) {
            if (op == Op::kCreateEntry && files.Calls(Op::kCreateEntry) == 2) files.disk_full = true;
          };
        },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n", platform::kDiskFull},
+       kFourPairs, platform::kDiskFull},
       {"a later bulletin that is the RunConfig",
        [](PairRun& r) { r.Add("RUN.CFG", "S20\r\n\r\n"); },
        "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl run.cfg\r\nt1.tpl d.txt\r\n", 5,
        "/home/sysop/RUN.CFG"},
       {"the sync of a held bulletin fails",
-       [](PairRun& r) { r.host.files.FailNth(Op::kSync, 2, EIO); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n",
+       [](PairRun& r) { r.host.files.FailNth(Op::kSync, 2, EIO); }, kFourPairs,
        platform::FailureNumberFromErrno(EIO, platform::FileOperation::kWrite)},
       {"the rename of a held bulletin fails",
-       [](PairRun& r) { r.host.files.FailNth(Op::kRenameEntry, 2, EACCES); },
-       "t1.tpl a.txt\r\nt2.tpl b.txt\r\nt3.tpl c.txt\r\nt1.tpl d.txt\r\n",
+       [](PairRun& r) { r.host.files.FailNth(Op::kRenameEntry, 2, EACCES); }, kFourPairs,
        platform::FailureNumberFromErrno(EACCES, platform::FileOperation::kRename)},
   };
   for (const Case& c : cases) {
