@@ -57,9 +57,7 @@ std::uint8_t BulletinFile::Prepare(std::string_view dos_name, ProtectedFiles* ne
   name_ = plan.name;
   replacing_ = plan.kind == BulletinKind::kReplacesFile;
   replaced_ = plan.existing;
-  if (platform::Files().StatEntry(directory_handle_, ".", &directory_info_) != 0) {
-    directory_info_ = platform::FileInfo{};
-  }
+  directory_info_ = plan.directory_info;
   // Only a regular file can be replaced by a rename. A device or FIFO is
   // written in place.
   if (plan.kind == BulletinKind::kDevice || plan.kind == BulletinKind::kFifo) {
@@ -213,9 +211,7 @@ bool BulletinFile::SameTarget(const BulletinFile& other) const {
       std::any_of(other.name_.begin(), other.name_.end(), beyond_ascii)) {
     return true;
   }
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return std::equal(name_.begin(), name_.end(), other.name_.begin(), other.name_.end(),
-                    [&](char a, char b) { return upper(a) == upper(b); });
+  return platform::EqualIgnoringCase(name_, other.name_);
 }
 
 bool BulletinFile::Replaces(const platform::FileInfo& info) const {

@@ -70,7 +70,7 @@ class BulletinFile {
   const std::string& LeftBehind() const { return left_behind_; }
 
  private:
-  // The temporary file is created when the first chunk is due (at Commit
+  // The temporary file is created when the first chunk is due (at Finish
   // under 64 KiB), so a run stopped during expansion usually leaves none.
   static constexpr std::size_t kChunkSize = 64 * 1024;
 

@@ -114,6 +114,7 @@ void FindObstacle(platform::DirectoryHandle dir, ProtectedFiles* run_files, Bull
     return Stop(plan, Obstacle::kLookupFailed,
                 platform::FailureNumberFromErrno(error, FileOperation::kCreate));
   }
+  plan->directory_info = directory;
   if (directory.links == 0) return Stop(plan, Obstacle::kRemovedDirectory, platform::kPathNotFound);
   if (directory.no_new_files) return Stop(plan, Obstacle::kNoNewFiles, platform::kAccessDenied);
   if (directory.read_only_mount) {

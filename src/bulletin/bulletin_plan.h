@@ -50,6 +50,9 @@ struct BulletinPlan {
   std::string target_path;  // directory + name: the file that ends up holding it
   BulletinKind kind = BulletinKind::kUnresolved;
   platform::FileInfo existing;  // the file there now, unless kNew or kUnresolved
+  // The held directory as it was looked at (kind kOther when it was not: a
+  // device, a FIFO, an obstacle found before).
+  platform::FileInfo directory_info;
   Obstacle obstacle = Obstacle::kNone;
   std::uint8_t failure = 0;                 // the failure number a run stops with, 0 for none
   const ProtectedFile* run_file = nullptr;  // with kRunFile

@@ -70,10 +70,6 @@ constexpr failure::Site kLookUpRunFile{failure::Subsystem::kBulletins, 8};
 
 const text::ShortString kErrorPrefix = "|09\xFE |11ERROR   - |03";
 
-text::ShortString CreatedLine(const text::ShortString& output_name) {
-  return "|03Created: |11" + output_name + "\r\n";
-}
-
 // A failure of Prepare or Commit stops the run: a file of the run refused
 // with a line that names it, any other failure as a file failure.
 void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
@@ -81,7 +77,9 @@ void StopOnFailureOf(const BulletinFile& bulletin, std::uint8_t number,
                      std::string_view origin) {
   if (number == 0) return;
   if (const ProtectedFile* file = bulletin.Refused()) {
-    // Said after the bulletins held before it.
+    // Said after the bulletins held before it, which a pending break drops
+    // instead, as the other stops do.
+    console::CheckKeyboardBreak();
     failure::DoWorkBeforeStop();
     console::WritePiped(kErrorPrefix + "Won't write " + output_name + ": it is " + file->name +
                         "\r\n");
@@ -105,12 +103,13 @@ bool LacksRoom(std::uint8_t number, const BulletinGroup& group) {
 bool WriteBulletin(const text::ShortString& template_name, const text::ShortString& output_name,
                    ProtectedFiles* run_files, const std::string& template_origin,
                    const std::string& bulletin_origin, BulletinGroup* group) {
-  // One template and one bulletin are open at a time, each with its own
-  // fixed buffer of 64 KiB. They are not on the stack: under an address-space
-  // limit (ulimit -v) the stack may not grow, and that is a crash, not a
-  // failure that can be reported. A run that stops while they are open
-  // (also from below, a user record that cannot be read during expansion)
-  // closes the template and removes the temporary file as they go.
+  // One template is read and one bulletin written at a time, each with a
+  // buffer of 64 KiB (a held bulletin keeps only its two descriptors). The
+  // buffers are not on the stack: under an address-space limit (ulimit -v)
+  // the stack may not grow, and that is a crash, not a failure that can be
+  // reported. A run that stops while they are open (also from below, a user
+  // record that cannot be read during expansion) closes the template and
+  // removes the temporary file as they go.
   // Its buffer is filled before it is read: not cleared first.
   const auto template_file = std::make_unique_for_overwrite<text::DosTextReader>();
   PendingBulletin bulletin;
@@ -166,7 +165,7 @@ bool WriteBulletin(const text::ShortString& template_name, const text::ShortStri
 // a descriptor they hold), no ordinary file, or a file one of them replaces
 // (by any name or link).
 bool TemplateMayMeet(const BulletinGroup& group, const text::ShortString& template_name) {
-  if (template_name.view().find_first_of("*?") != std::string_view::npos) return true;
+  if (platform::HasWildcards(template_name.view())) return true;
   std::string host_path;
   platform::FileInfo info;
   if (platform::ResolveExisting(template_name.view(), &host_path) != 0 ||
@@ -177,6 +176,10 @@ bool TemplateMayMeet(const BulletinGroup& group, const text::ShortString& templa
 }
 
 }  // namespace
+
+text::ShortString CreatedLine(const text::ShortString& output_name) {
+  return "|03Created: |11" + output_name + "\r\n";
+}
 
 PendingBulletin::PendingBulletin() : file_(std::make_unique<BulletinFile>()) {}
 

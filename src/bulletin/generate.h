@@ -47,6 +47,9 @@ struct GenerateOutcome {
 // lookup that fails for another reason than absence stops the run.
 void ProtectRunFiles(const text::ShortString& config_name, ProtectedFiles* files);
 
+// The line that reports a file written and in place.
+text::ShortString CreatedLine(const text::ShortString& output_name);
+
 // Creates the bulletin (BulletinFile::Prepare) or stops the run: a file of
 // the run refused with a line that names it, any other failure as a file
 // failure of output_name, at site, whose name came from origin. run_files are

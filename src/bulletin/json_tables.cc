@@ -127,7 +127,7 @@ void WriteJsonFile(const text::ShortString& dos_name, const std::string& documen
   PrepareOrStop(file, dos_name, &run_files, kCreateJson, origin);
   failure::CheckFailure(file.Write(document), kWriteJson, dos_name.view(), origin);
   CommitOrStop(file, dos_name, kCommitJson, origin);
-  console::WritePiped("|03Created: |11" + dos_name + "\r\n");
+  console::WritePiped(CreatedLine(dos_name));
 }
 
 }  // namespace bulletin

@@ -13,14 +13,6 @@ namespace {
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 // A DOS name taken apart: the host directory it starts from ("" is the
 // current directory) and its non-empty components.
 struct SplitName {
@@ -257,6 +249,14 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
     return MatchesDosPattern(name, pattern.substr(0, pattern.size() - 2));
   }
   return false;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
 }
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }

@@ -58,6 +58,9 @@ std::uint8_t FindOrdinaryFile(std::string_view dos_name, bool* found,
 // True when s holds a "?" or "*".
 bool HasWildcards(std::string_view s);
 
+// Whether two names are the same but for ASCII case.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // DOS-style wildcard match of one name against a pattern, ignoring ASCII case.
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 

@@ -3,6 +3,7 @@
 // pair does, and never reports one that a power cut could take back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -82,8 +83,7 @@ class PairRun {
     outcome.screen = testsupport::ScreenLines(console::TheScreen());
     outcome.stdout_bytes = host.process.stdout_bytes;
     outcome.closing_lines = failure::Closing().Lines;
-    const std::function<void(Op)> none;
-    host.files.before_call = none;
+    host.files.before_call = nullptr;
     for (const std::string& path : host.files.AllPaths()) {
       platform::FileInfo info;
       if (host.files.Stat(path, &info) != 0) {
@@ -322,11 +322,9 @@ TEST(HeldBulletinsTest, AreReportedOnlyOnceOnTheDiskAndAreWholeAtEveryStep) {
     const Outcome outcome = run.Generate(NumberedPairs(5));
     ASSERT_EQ(outcome.code, -1);
     ExpectReportedOnlyOnTheDisk(run, old, made);
-    std::vector<std::string> reported;
-    for (const std::string& line : outcome.screen) reported.push_back(line);
-    EXPECT_EQ(reported, (std::vector<std::string>{"Created: OUT1.TXT", "Created: OUT2.TXT",
-                                                  "Created: OUT3.TXT", "Created: OUT4.TXT",
-                                                  "Created: OUT5.TXT"}));
+    EXPECT_EQ(outcome.screen, (std::vector<std::string>{"Created: OUT1.TXT", "Created: OUT2.TXT",
+                                                        "Created: OUT3.TXT", "Created: OUT4.TXT",
+                                                        "Created: OUT5.TXT"}));
     for (const auto& [name, contents] : made) EXPECT_EQ(outcome.files.at(kHome + name), contents);
     // Held, not one at a time: in a group of 16 every temporary file was made
     // before the first rename, in groups of two the second before the first.

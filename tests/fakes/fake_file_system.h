@@ -214,7 +214,7 @@ class FakeFileSystem : public platform::FileSystem {
 
   // Counts the call and returns the injected error, or 0.
   int Enter(Op op);
-  // Enter, then EMFILE when max_open handles are open.
+  // EnterStoppable, then EMFILE when max_open handles are open.
   int EnterOpen(Op op);
   // Enter, then EINTR once the host was asked to stop, as the hosts' opens,
   // scans, reads and writes answer.
