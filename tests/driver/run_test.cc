@@ -32,6 +32,19 @@ std::uint8_t AttributeAt(int column, int row) {
   return testsupport::CellAt(console::TheScreen(), column, row).attribute;
 }
 
+constexpr char kSmallBoard[] = R"(
+[system]
+DataDir = "/srv/bbs/"
+[user]
+Name = "anna karenina"
+StatP = 7
+LevelS = 30
+[user]
+Name = "boris"
+StatP = 9
+LevelS = 10
+)";
+
 class RunTest : public ::testing::Test {
  protected:
   RunTest() {
@@ -60,21 +73,18 @@ class RunTest : public ::testing::Test {
     host->files.AddFile(dir + "/USERS.DAT", boardwriter::AsString(board.users));
   }
 
+  // A fresh run on host's disk: the small board in board_dir, top.tpl and
+  // run.cfg in the working directory.
+  static void FreshRunOn(fakes::FakeHost* host, const std::string& board_dir,
+                         const std::string& top_template, const std::string& run_config) {
+    driver::ResetRun();
+    AddBoardTo(host, board_dir, kSmallBoard);
+    host->files.AddFile("/home/sysop/top.tpl", top_template);
+    host->files.AddFile("/home/sysop/run.cfg", run_config);
+  }
+
   fakes::FakeHost host_;
 };
-
-constexpr char kSmallBoard[] = R"(
-[system]
-DataDir = "/srv/bbs/"
-[user]
-Name = "anna karenina"
-StatP = 7
-LevelS = 30
-[user]
-Name = "boris"
-StatP = 9
-LevelS = 10
-)";
 
 TEST_F(RunTest, WrongArgumentCountShowsHelpAndMessageInRow18) {
   for (auto arguments : {std::initializer_list<const char*>{},
@@ -240,11 +250,8 @@ TEST_F(RunTest, StrictEndsWith10ForSkippedLinesMissingTemplatesAndNobodyRanked) 
     SCOPED_TRACE(c.name);
     for (bool strict : {false, true}) {
       fakes::FakeHost host;  // a fresh disk for each run
-      driver::ResetRun();
-      AddBoardTo(&host, "/srv/bbs", kSmallBoard);
-      host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
+      FreshRunOn(&host, "/srv/bbs", "~PN01\r\n", c.run_config);
       host.files.AddFile("/home/sysop/TOP.TXT", "previous\r\n");
-      host.files.AddFile("/home/sysop/run.cfg", c.run_config);
       if (strict) {
         EXPECT_EQ(Run({"--strict", "run.cfg"}), c.strict_exit);
         EXPECT_EQ(host.files.Contents("/home/sysop/TOP.TXT"), c.top_after_strict);
@@ -413,10 +420,7 @@ TEST_F(RunTest, AFileFailureSaysWhereItsNameCameFromAfterTheTranscript) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::FakeHost host;
-    driver::ResetRun();
-    AddBoardTo(&host, board, kSmallBoard);
-    host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
-    host.files.AddFile("/home/sysop/run.cfg", c.run_config);
+    FreshRunOn(&host, board, "~PN01\r\n", c.run_config);
     c.arrange(host);
     EXPECT_NE(Run(c.arguments), 0);
     const std::string& out = host.process.stdout_bytes;
@@ -471,10 +475,7 @@ TEST_F(RunTest, TheCheckMeetsAFailedPairLineReadAsTheRunDoes) {
   for (const bool check : {false, true}) {
     SCOPED_TRACE(check ? "--check" : "the run");
     fakes::FakeHost host;
-    driver::ResetRun();
-    AddBoardTo(&host, "/srv/bbs", kSmallBoard);
-    host.files.AddFile("/home/sysop/top.tpl", "~PN01\r\n");
-    host.files.AddFile("/home/sysop/run.cfg", run_config);
+    FreshRunOn(&host, "/srv/bbs", "~PN01\r\n", run_config);
     host.files.FailReadsFrom("/home/sysop/run.cfg", kFirstRead, EIO);
     const std::string& out = host.process.stdout_bytes;
     if (check) {
@@ -503,10 +504,7 @@ TEST_F(RunTest, TheCheckStopsAtNoRecordReadThatTheRunDoesNotMake) {
   for (const bool check : {false, true}) {
     SCOPED_TRACE(check ? "--check" : "the run");
     fakes::FakeHost host;
-    driver::ResetRun();
-    AddBoardTo(&host, "/srv/bbs", kSmallBoard);
-    host.files.AddFile("/home/sysop/top.tpl", "no codes\r\n");
-    host.files.AddFile("/home/sysop/run.cfg", "S5\r\n/srv/bbs\r\ntop.tpl top.txt\r\n");
+    FreshRunOn(&host, "/srv/bbs", "no codes\r\n", "S5\r\n/srv/bbs\r\ntop.tpl top.txt\r\n");
     // The pass reads through the mapping; the first record read after it fails.
     host.files.FailNth(fakes::FakeFileSystem::Op::kReadAt, 1, EIO);
     const std::string& out = host.process.stdout_bytes;
