@@ -128,6 +128,23 @@ std::uint8_t ResolveDirectories(const SplitName& split, std::string* dir) {
   return 0;
 }
 
+// The whole name as spelled, when looking it up at once can stand for the
+// walk: it has a directory to match ("." does not count), and no "..",
+// which a host may resolve by the spelling alone (Windows finds
+// "FILE\..\X" where the walk refuses the file on the way).
+bool SpelledPath(const SplitName& split, std::string* path) {
+  bool has_directory = false;
+  for (std::size_t i = 0; i < split.components.size(); ++i) {
+    const std::string& component = split.components[i];
+    if (component == "..") return false;
+    if (i + 1 < split.components.size() && component != ".") has_directory = true;
+  }
+  if (!has_directory) return false;
+  *path = split.base;
+  for (const std::string& component : split.components) *path = Join(*path, component);
+  return true;
+}
+
 // Shared by ResolveExisting and ResolveForCreate: resolves the directories,
 // then matches the last component; *matched tells whether it was found, and
 // *info holds what it leads to when *has_info.
@@ -137,6 +154,21 @@ std::uint8_t Resolve(std::string_view dos_name, std::string* host_path, bool* ma
   *matched = false;
   if (has_info != nullptr) *has_info = false;
   if (std::uint8_t failure = Split(dos_name, &split)) return failure;
+  // When the name exists as spelled, every component on the way is a
+  // directory of that very spelling, which the walk would take first: one
+  // stat (1.4 us for 5 components) instead of one per component (about 1 us
+  // each). Any failure leaves the answer to the walk.
+  std::string spelled;
+  FileInfo spelled_info;
+  if (SpelledPath(split, &spelled) && Files().Stat(spelled, &spelled_info) == 0) {
+    *host_path = std::move(spelled);
+    *matched = true;
+    if (info != nullptr && has_info != nullptr) {
+      *info = spelled_info;
+      *has_info = true;
+    }
+    return 0;
+  }
   std::string dir;
   if (std::uint8_t failure = ResolveDirectories(split, &dir)) return failure;
   if (split.components.empty()) {

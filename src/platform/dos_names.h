@@ -27,7 +27,8 @@ std::string DriveVariable(char letter);
 // Resolving a name goes one component at a time, each matched to a
 // directory entry without regard to ASCII case (an exact match wins; among
 // case variants the byte-wise smallest). The exact spelling costs one stat;
-// only when it is absent is the directory read. Empty components count for
+// only when it is absent is the directory read. A name that exists just as
+// spelled takes one stat of the whole of it. Empty components count for
 // nothing; a name without a drive that starts with a separator is rooted at
 // "/", any other is relative to the current directory.
 //

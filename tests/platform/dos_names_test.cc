@@ -119,6 +119,55 @@ TEST_F(DosNamesTest, ExactSpellingsNeedNoListing) {
   EXPECT_EQ(Existing("/BBS/data/USERS.DAT"), "/bbs/data/USERS.DAT");
 }
 
+TEST_F(DosNamesTest, WholeNameLookedUpFirstAgreesWithTheWalk) {
+  host.environment.variables["TNBUL_DRIVE_C"] = "/bbs/";
+  host.files.AddFile("/bbs/Data/USERS.DAT", "");
+  host.files.AddDirectory("/bbs/Data/sub");
+  host.files.AddFile("/bbs/file.txt", "");
+  host.files.AddSymlink("/bbs/link", "Data");
+  host.files.AddSymlink("/bbs/gone", "/nowhere");
+  host.files.AddFile("/home/sysop/work/RUN.CFG", "");
+  struct Case {
+    const char* dos_name;
+    const char* existing;
+    const char* for_create;
+    int stats;              // how many Stat calls ResolveExisting makes
+    bool whole_name_first;  // its first Stat is of the whole name as spelled
+  } cases[] = {
+      {"\\bbs\\Data\\USERS.DAT", "/bbs/Data/USERS.DAT", "/bbs/Data/USERS.DAT", 1, true},
+      {"C:\\Data\\USERS.DAT", "/bbs/Data/USERS.DAT", "/bbs/Data/USERS.DAT", 1, true},
+      {"work\\RUN.CFG", "work/RUN.CFG", "work/RUN.CFG", 1, true},
+      {"\\bbs\\link\\USERS.DAT", "/bbs/link/USERS.DAT", "/bbs/link/USERS.DAT", 1, true},
+      {"\\bbs\\Data\\sub", "/bbs/Data/sub", "/bbs/Data/sub", 1, true},
+      {"\\bbs\\Data\\.", "/bbs/Data/.", "/bbs/Data/.", 1, true},
+      {"\\bbs\\.\\Data\\USERS.DAT", "/bbs/./Data/USERS.DAT", "/bbs/./Data/USERS.DAT", 1, true},
+      // Another case: the walk finds the spelling.
+      {"\\BBS\\DATA\\users.dat", "/bbs/Data/USERS.DAT", "/bbs/Data/USERS.DAT", 6, true},
+      {"\\bbs\\Data\\NEW.TXT", "#2", "/bbs/Data/NEW.TXT", 4, true},
+      {"\\bbs\\nodir\\USERS.DAT", "#3", "#3", 3, true},
+      {"\\bbs\\file.txt\\X", "#3", "#3", 3, true},
+      {"\\bbs\\gone\\X", "#3", "#3", 4, true},
+      {"\\bbs\\gone", "/bbs/gone", "/bbs/gone", 3, true},
+      // Nothing to save, or a name the walk must take apart itself.
+      {"\\bbs", "/bbs", "/bbs", 1, false},
+      {"\\bbs\\Data\\..\\file.txt", "/bbs/Data/../file.txt", "/bbs/Data/../file.txt", 3, false},
+      {"\\bbs\\file.txt\\..\\file.txt", "#3", "#3", 2, false},
+  };
+  for (const Case& c : cases) {
+    const int stats_before = host.files.Calls(Op::kStat);
+    EXPECT_EQ(Existing(c.dos_name), c.existing) << c.dos_name;
+    EXPECT_EQ(host.files.Calls(Op::kStat) - stats_before, c.stats) << c.dos_name;
+    EXPECT_EQ(ForCreate(c.dos_name), c.for_create) << c.dos_name;
+    if (c.whole_name_first) {
+      // The walk alone, with the whole name's stat failing.
+      host.files.FailNth(Op::kStat, 1, ENOENT);
+      EXPECT_EQ(Existing(c.dos_name), c.existing) << c.dos_name << ", walked";
+      host.files.FailNth(Op::kStat, 1, ENOENT);
+      EXPECT_EQ(ForCreate(c.dos_name), c.for_create) << c.dos_name << ", walked";
+    }
+  }
+}
+
 TEST_F(DosNamesTest, LookupFailuresOtherThanAbsenceAreReported) {
   host.files.AddFile("/bbs/data/users.dat", "");
   struct Case {
@@ -128,9 +177,12 @@ TEST_F(DosNamesTest, LookupFailuresOtherThanAbsenceAreReported) {
     int error;
     const char* expected;
   } cases[] = {
-      {"a refused search on the way", Op::kStat, 1, EACCES, "#5"},
-      {"an I/O error on the way", Op::kStat, 1, EIO, "#162"},
-      {"no memory for the lookup", Op::kStat, 2, ENOMEM, "#203"},
+      // The first stat is of the whole name as spelled: any failure of it
+      // leaves the answer to the walk, whose first stat is the second.
+      {"a failure of the whole name's lookup", Op::kStat, 1, EIO, "/bbs/data/users.dat"},
+      {"a refused search on the way", Op::kStat, 2, EACCES, "#5"},
+      {"an I/O error on the way", Op::kStat, 2, EIO, "#162"},
+      {"no memory for the lookup", Op::kStat, 3, ENOMEM, "#203"},
       {"no descriptor to list with", Op::kScanDirectory, 1, EMFILE, "#4"},
       {"an I/O error while listing", Op::kScanEntry, 1, EIO, "#162"},
       {"a listing refused", Op::kScanDirectory, 1, EACCES, "#2"},
@@ -264,8 +316,9 @@ TEST_F(DosNamesTest, FindOrdinaryFileReportsFailuresOtherThanAbsence) {
     int error;
     const char* expected;
   } cases[] = {
-      // Absence and refusal still mean no.
-      {"a refused search", "\\BBS\\TARNOVEL.DAT", Op::kStat, 1, EACCES, "no"},
+      // Absence and refusal still mean no. (The first stat is of the whole
+      // name as spelled, which does not exist: the walk's come after it.)
+      {"a refused search", "\\BBS\\TARNOVEL.DAT", Op::kStat, 2, EACCES, "no"},
       {"a refused listing", "\\BBS\\*.DAT", Op::kScanDirectory, 1, EACCES, "no"},
       {"a refused listing for a variant", "\\BBS\\tarnovel.dat", Op::kScanDirectory, 1, EACCES,
        "no"},
@@ -273,9 +326,9 @@ TEST_F(DosNamesTest, FindOrdinaryFileReportsFailuresOtherThanAbsence) {
       {"no descriptors to list with", "\\BBS\\tarnovel.dat", Op::kScanDirectory, 1, EMFILE, "#4"},
       {"no descriptors for a pattern", "\\BBS\\*.DAT", Op::kScanDirectory, 1, ENFILE, "#4"},
       {"an I/O error in the listing", "\\BBS\\*.DAT", Op::kScanEntry, 1, EIO, "#162"},
-      {"an I/O error at the name", "\\BBS\\TARNOVEL.DAT", Op::kStat, 1, EIO, "#162"},
-      {"an I/O error on the way", "\\BBS\\DATA\\USERS.DAT", Op::kStat, 2, EIO, "#162"},
-      {"no memory", "\\BBS\\TARNOVEL.DAT", Op::kStat, 1, ENOMEM, "#203"},
+      {"an I/O error at the name", "\\BBS\\TARNOVEL.DAT", Op::kStat, 2, EIO, "#162"},
+      {"an I/O error on the way", "\\BBS\\DATA\\USERS.DAT", Op::kStat, 3, EIO, "#162"},
+      {"no memory", "\\BBS\\TARNOVEL.DAT", Op::kStat, 2, ENOMEM, "#203"},
       {"a stat of a match fails", "\\BBS\\T*.DAT", Op::kStat, 2, EIO, "#162"},
   };
   for (const Case& c : cases) {
