@@ -28,7 +28,16 @@ HomeDirSearch FindHomeDir() {
     place.value = platform::Env().Get(variable);
     place.dir = AddBackslash(text::ShortString(place.value.value_or("")));
     Board().HomeDir = place.dir;
-    place.holds_system_file = HoldsSystemFile(Board().HomeDir);
+    // A directory already tried has its answer: with the three variables
+    // unset, the root would be listed three times (about 14 us each).
+    const HomeDirPlace* same = nullptr;
+    for (int i = 0; i + 1 < search.count && same == nullptr; ++i) {
+      if (search.places[static_cast<std::size_t>(i)].dir == place.dir) {
+        same = &search.places[static_cast<std::size_t>(i)];
+      }
+    }
+    place.holds_system_file =
+        same != nullptr ? same->holds_system_file : HoldsSystemFile(Board().HomeDir);
     if (place.holds_system_file) return search;
   }
   // Taken untested: the run's own check reports a missing system file.

@@ -168,6 +168,58 @@ TEST_F(HomeDirTest, FileExistsFindsOnlyOrdinaryFiles) {
   }
 }
 
+TEST_F(HomeDirTest, EachDirectoryIsLookedAtOnce) {
+  using Op = fakes::FakeFileSystem::Op;
+  struct Case {
+    const char* tarnovel;  // nullptr: unset
+    const char* tn;
+    const char* bbs;
+    int listings;  // one per directory looked at: none holds TARNOVEL.DAT
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 1},
+      {"", nullptr, "\\", 1},
+      {"C:\\NONE", "C:\\NONE\\", nullptr, 2},
+      {"C:\\NONE", "\\", "c:\\none", 3},  // another spelling is another candidate
+  };
+  for (const Case& c : cases) {
+    host.environment.variables.clear();
+    host.environment.variables["TNBUL_DRIVE_C"] = "/srv/c";
+    if (c.tarnovel != nullptr) Set("TARNOVEL", c.tarnovel);
+    if (c.tn != nullptr) Set("TN", c.tn);
+    if (c.bbs != nullptr) Set("BBS", c.bbs);
+    const int listings_before = host.files.Calls(Op::kScanDirectory);
+    HomeDirSearch search = FindHomeDir();
+    const char* values[] = {c.tarnovel, c.tn, c.bbs};
+    std::string what;
+    for (const char* value : values) {
+      what += value == nullptr ? "(unset) " : std::string(value) + " ";
+    }
+    EXPECT_EQ(host.files.Calls(Op::kScanDirectory) - listings_before, c.listings) << what;
+    // The places the report shows are all there, each with its answer.
+    ASSERT_EQ(search.count, 4) << what;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(search.places[i].dir.str(),
+                AddBackslash(text::ShortString(values[i] == nullptr ? "" : values[i])).str())
+          << what;
+      EXPECT_FALSE(search.places[i].holds_system_file) << what;
+    }
+    EXPECT_EQ(Board().HomeDir.str(), "/srv/c/bbs/util/");
+  }
+}
+
+TEST_F(HomeDirTest, AnotherDirectoryAfterTheRootIsStillTested) {
+  using Op = fakes::FakeFileSystem::Op;
+  host.files.AddFile("/srv/d/BBS/TARNOVEL.DAT", "");
+  Set("BBS", "D:\\BBS");
+  const int listings_before = host.files.Calls(Op::kScanDirectory);
+  HomeDirSearch search = FindHomeDir();
+  EXPECT_EQ(host.files.Calls(Op::kScanDirectory) - listings_before, 1);  // the root, once
+  ASSERT_EQ(search.count, 3);
+  EXPECT_FALSE(search.places[1].holds_system_file);
+  EXPECT_TRUE(search.places[2].holds_system_file);
+  EXPECT_EQ(Board().HomeDir.str(), "D:\\BBS\\");
+}
+
 TEST_F(HomeDirTest, SearchAnswersWhatItTriedInOrder) {
   host.files.AddFile("/srv/d/bbs/TARNOVEL.DAT", "");
   Set("TN", "");
