@@ -57,13 +57,22 @@ class EvaluationScope {
 
 bool EvaluateBranches(const CompiledAcs& compiled, std::size_t i, const Subject& subject);
 
-bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
-  ConditionState& state = Conditions();
+// The entry's condition that answers a C of letter, or nullptr when no
+// entry does and *answer is the answer. Reads the file if the run has not.
+const CompiledAcs* ConferenceEntry(std::uint8_t letter, bool* answer) {
   const CompiledConferences* conferences = CompiledConferencesOfRun();
-  if (conferences == nullptr) return true;  // no conference file
+  *answer = conferences == nullptr;  // without a conference file every C is met
   // The file has been read all the same, so its failures stop the run
   // exactly as for any other C.
-  if (letter == 0) return false;
+  if (conferences == nullptr || letter == 0) return nullptr;
+  return &(*conferences)[static_cast<std::size_t>(letter - '@')];
+}
+
+bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
+  ConditionState& state = Conditions();
+  bool answer;
+  const CompiledAcs* entry_acs = ConferenceEntry(letter, &answer);
+  if (entry_acs == nullptr) return answer;
   console::CheckKeyboardBreak();
   const std::size_t entry = static_cast<std::size_t>(letter - '@');
   const std::uint32_t bit = std::uint32_t{1} << entry;
@@ -73,8 +82,7 @@ bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {
   const std::uint32_t key = state.in_progress & state.conference_reach[entry];
   KeptAnswer& kept = state.kept_answers[entry];
   if (kept.evaluation == state.evaluation_number && kept.key == key) return kept.answer;
-  const CompiledAcs& compiled = (*conferences)[entry];
-  bool answer;
+  const CompiledAcs& compiled = *entry_acs;
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     answer = compiled.marker == CompiledAcs::Marker::kTrue;
   } else if (compiled.flat) {
@@ -137,6 +145,65 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
     i = ByteTestMet(token.test, subject.user) ? token.on_pass : token.on_fail;
   }
   return i == CompiledAcs::kAnswerTrue;
+}
+
+bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
+  if (compiled.flat || ConferencesReadSoFar() == ConferencesRead::kNotAsked) return false;
+  CompiledAcs copy = compiled;
+  // Where the walk goes instead of each token: itself, or for a C replaced
+  // here, its answer or the first test of its entry's copy.
+  std::array<std::uint16_t, CompiledAcs::kMaxTokens> instead;
+  for (std::size_t i = 0; i < instead.size(); ++i) instead[i] = static_cast<std::uint16_t>(i);
+  bool changed = false;
+  bool flat = true;
+  for (std::size_t i = 0; i < compiled.count; ++i) {
+    const CompiledToken& token = compiled.tokens[i];
+    if (token.is_group || !token.has_operand || token.test.kind != TestKind::kConference) continue;
+    bool answer;
+    const CompiledAcs* entry = ConferenceEntry(token.test.character, &answer);
+    if (entry != nullptr && entry->marker != CompiledAcs::Marker::kNone) {
+      answer = entry->marker == CompiledAcs::Marker::kTrue;
+      entry = nullptr;
+    }
+    if (entry == nullptr) {
+      instead[i] = answer ? token.on_pass : token.on_fail;
+    } else if (entry->flat && copy.count + entry->count <= CompiledAcs::kMaxTokens) {
+      // A flat entry reads nothing but the subject, and never is in
+      // progress: its tests answer exactly as its own evaluation would.
+      const std::uint16_t base = copy.count;
+      const auto moved = [&](std::uint16_t next) -> std::uint16_t {
+        if (next == CompiledAcs::kAnswerTrue) return token.on_pass;
+        if (next == CompiledAcs::kAnswerFalse) return token.on_fail;
+        return static_cast<std::uint16_t>(base + next);
+      };
+      for (std::size_t j = 0; j < entry->count; ++j) {
+        CompiledToken& added = copy.tokens[base + j];
+        added = entry->tokens[j];
+        added.on_pass = moved(added.on_pass);
+        added.on_fail = moved(added.on_fail);
+      }
+      copy.count = static_cast<std::uint16_t>(base + entry->count);
+      instead[i] = moved(entry->entry);
+    } else {
+      flat = false;
+      continue;
+    }
+    changed = true;
+  }
+  if (!changed) return false;
+  // Successors lie after their token, so a chain of replaced Cs ends.
+  const auto followed = [&](std::uint16_t next) {
+    while (next < CompiledAcs::kMaxTokens && instead[next] != next) next = instead[next];
+    return next;
+  };
+  for (std::size_t i = 0; i < copy.count; ++i) {
+    copy.tokens[i].on_pass = followed(copy.tokens[i].on_pass);
+    copy.tokens[i].on_fail = followed(copy.tokens[i].on_fail);
+  }
+  copy.entry = followed(copy.entry);
+  copy.flat = flat;
+  *inlined = copy;
+  return true;
 }
 
 bool AcsOk(const ShortString& s) {

@@ -19,6 +19,14 @@ namespace acs {
 // of its file. A keyboard break is looked for at each conference.
 bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject);
 
+// For a pass over many users once the run has read its conference answer
+// (or found none): a copy of compiled in which each C that needs no
+// evaluation of its own (no conference file, no letter, a marked entry, an
+// entry without C) is its answer or its entry's tests, walked inline. It
+// answers as compiled does but looks for no keyboard break: its caller
+// does. Returns false, and leaves *inlined alone, when nothing is replaced.
+bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined);
+
 // Normalises s (upper case, no spaces), honours the "^" (true) and "%"
 // (false) markers, then combines its tokens strictly left to right, for
 // CurrentUser.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "acs/acs.h"
+#include "acs/conference_file.h"
 #include "bbsdata/baseline.h"
 #include "bbsdata/fields.h"
 #include "bbsdata/layout.h"
@@ -78,6 +79,12 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // visited to its last record, each user ranked under its true number.
   acs::CompiledAcs inclusion;
   acs::CompileAcs(inclusion_acs, &inclusion);
+  // Once the run has read its conference answer, the Cs that need no
+  // evaluation of their own are walked inline, and the keyboard is looked at
+  // below (S20 ! FL & CA & (GF | S100) at 65,535 users: XXX).
+  acs::CompiledAcs inlined;
+  const acs::CompiledAcs* condition = &inclusion;
+  bool may_inline = !inclusion.flat;
   const std::uint32_t count = bbsdata::StartUserPass();
   PassCounts counts;
   counts.records = count;
@@ -108,10 +115,14 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
       }
       next_look = std::min(FirstDoneShowing(percent + 1, count), done + kRecordsBetweenLooks);
     }
+    if (may_inline && acs::ConferencesReadSoFar() != acs::ConferencesRead::kNotAsked) {
+      may_inline = false;
+      if (acs::InlineConferences(inclusion, &inlined)) condition = &inlined;
+    }
     const bool excluded = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0;
     const bool ranked =
         !excluded &&
-        acs::EvaluateAcs(inclusion, acs::Subject{user, static_cast<std::int32_t>(index)});
+        acs::EvaluateAcs(*condition, acs::Subject{user, static_cast<std::int32_t>(index)});
     counts.excluded += excluded;
     counts.ranked += ranked;
     // Nothing in between reads the ratios, so they are set only for the

@@ -245,6 +245,65 @@ TEST_F(ConferenceTest, AnAnswerUnderACutIsNotUsedWhereTheCutIsNot) {
   }
 }
 
+// The copy that a pass walks answers as the condition does, for every user
+// of a small grid (levels, flags F and Z, sex), whichever Cs it replaces.
+TEST_F(ConferenceTest, InlinedConferencesAnswerAsTheConditionDoes) {
+  const std::string long_flat = "S1&S2&S3&S4&S5&S6&S7&S8&S9&S1&S2&S3&S4&S5&S6&S7&S8&S9&S1&!FZ";
+  std::string many_cs;  // 85 Cs of 20 tests each: more than a copy holds
+  while (many_cs.size() + 3 <= 255) many_cs += many_cs.empty() ? "CA" : "&CA";
+  struct Case {
+    std::map<char, std::string> entries;  // none: no conference file
+    bool file;
+    std::string condition;
+    bool replaced;  // anything replaced
+    bool flat;      // the copy holds no C
+  };
+  const Case cases[] = {
+      {{}, false, "S20 ! FL & CA & (GF | S100)", true, true},
+      {{}, false, "!CA|CB", true, true},
+      {{{'A', "!FZ & S10"}}, true, "S20 ! FL & CA & (GF | S100)", true, true},
+      {{{'A', "!FZ & S10"}}, true, "CA|!CA&S5", true, true},
+      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CA&CB|CC&!FZ", true, true},
+      {{{'A', "S5|GF"}}, true, "C&CA|C[", true, true},
+      {{{'A', "CB"}, {'B', "S10"}}, true, "CA", false, false},
+      {{{'A', "CB"}, {'B', "S10"}}, true, "CA&CB|FZ", true, false},
+      {{{'A', "CB"}, {'B', "!CA"}}, true, "CA|CB", false, false},
+      {{{'A', long_flat}}, true, many_cs, true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.file) {
+      WriteConferences(c.entries);
+    } else {
+      host.files.Remove(kConferencePath);
+      testsupport::ForgetConferenceRecord();
+    }
+    CompiledAcs compiled;
+    CompileAcs(text::ShortString(std::string_view(c.condition)), &compiled);
+    CompiledAcs inlined;
+    EXPECT_FALSE(InlineConferences(compiled, &inlined)) << c.condition << ": before the file";
+    ClearUser();
+    AcsOk("C@");  // the run's conference answer, read
+    ASSERT_EQ(InlineConferences(compiled, &inlined), c.replaced) << c.condition;
+    if (!c.replaced) continue;
+    EXPECT_EQ(inlined.flat, c.flat) << c.condition;
+    for (std::uint8_t level : {0, 4, 5, 9, 10, 19, 20, 99, 100, 255}) {
+      for (std::uint8_t flags : {0x00, 0x02, 0x04, 0x06}) {  // F: 376 0x10; Z: 378 0x04
+        for (char sex : {'M', 'F'}) {
+          ClearUser();
+          SetLevelS(level);
+          SetByte(376, static_cast<std::uint8_t>((flags & 0x02) != 0 ? 0x10 : 0));
+          SetByte(378, static_cast<std::uint8_t>(flags & 0x04));
+          SetSex(sex);
+          const Subject subject{bbsdata::Board().CurrentUser, 0};
+          EXPECT_EQ(EvaluateAcs(inlined, subject), EvaluateAcs(compiled, subject))
+              << c.condition << " at level " << int(level) << ", flags " << int(flags) << ", "
+              << sex;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ConferenceTest, FailuresStopTheRun) {
   struct Case {
     const char* what;
