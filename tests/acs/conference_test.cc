@@ -263,7 +263,7 @@ TEST_F(ConferenceTest, InlinedConferencesAnswerAsTheConditionDoes) {
       {{}, false, "!CA|CB", true, true},
       {{{'A', "!FZ & S10"}}, true, "S20 ! FL & CA & (GF | S100)", true, true},
       {{{'A', "!FZ & S10"}}, true, "CA|!CA&S5", true, true},
-      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CA&CB|CC&!FZ", true, true},
+      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CA&CB|!FZ&CC", true, true},
       {{{'A', "S5|GF"}}, true, "C&CA|C[", true, true},
       {{{'A', "CB"}, {'B', "S10"}}, true, "CA", false, false},
       {{{'A', "CB"}, {'B', "S10"}}, true, "CA&CB|FZ", true, false},
@@ -286,6 +286,7 @@ TEST_F(ConferenceTest, InlinedConferencesAnswerAsTheConditionDoes) {
     ASSERT_EQ(InlineConferences(compiled, &inlined), c.replaced) << c.condition;
     if (!c.replaced) continue;
     EXPECT_EQ(inlined.flat, c.flat) << c.condition;
+    EXPECT_LE(inlined.count, CompiledAcs::kMaxTokens) << c.condition;
     for (std::uint8_t level : {0, 4, 5, 9, 10, 19, 20, 99, 100, 255}) {
       for (std::uint8_t flags : {0x00, 0x02, 0x04, 0x06}) {  // F: 376 0x10; Z: 378 0x04
         for (char sex : {'M', 'F'}) {
