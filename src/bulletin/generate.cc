@@ -201,14 +201,7 @@ void PendingBulletin::Drop() {
                       text::ShortString(file_->LeftBehind()) + "\r\n");
 }
 
-BulletinGroup::BulletinGroup() {
-  const std::uint64_t spare = platform::Files().SpareHandles();
-  if (spare > kHandlesForTheRest) {
-    capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(
-        kMaxHeld, std::max<std::uint64_t>(1, (spare - kHandlesForTheRest) / 2)));
-  }
-  held_.reserve(capacity_);
-}
+BulletinGroup::BulletinGroup() = default;
 
 BulletinGroup::~BulletinGroup() {
   if (!held_.empty()) failure::SetBeforeStop(nullptr, nullptr);
@@ -216,6 +209,18 @@ BulletinGroup::~BulletinGroup() {
 
 void BulletinGroup::Hold(PendingBulletin bulletin, const text::ShortString& name,
                          std::string_view origin) {
+  if (capacity_ == 0) {
+    // Counted at the first bulletin held, not before the pairs: a run
+    // without them needs no count (a listing of /proc/self/fd, 20-30 us).
+    // This bulletin already holds its two, which the count leaves out.
+    capacity_ = 1;
+    const std::uint64_t spare = platform::Files().SpareHandles();
+    if (spare > kHandlesForTheRest) {
+      capacity_ = static_cast<std::size_t>(
+          std::min<std::uint64_t>(kMaxHeld, (spare - kHandlesForTheRest) / 2 + 1));
+    }
+    held_.reserve(capacity_);
+  }
   if (held_.empty()) {
     failure::SetBeforeStop([](void* group) { static_cast<BulletinGroup*>(group)->PutInPlace(); },
                            this);

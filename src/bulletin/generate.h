@@ -98,7 +98,8 @@ class BulletinGroup {
   static constexpr std::size_t kMaxHeld = 16;
   // Descriptors left to the rest of the run, which needs about ten, beside
   // the two each held bulletin keeps open: with fewer to spare (ulimit -n,
-  // descriptors inherited) fewer are held, down to one at a time.
+  // descriptors inherited) fewer are held, down to one at a time. They are
+  // counted when the first bulletin is held.
   static constexpr std::uint64_t kHandlesForTheRest = 64;
 
   BulletinGroup();
@@ -125,7 +126,7 @@ class BulletinGroup {
     std::string origin;
   };
   std::vector<Held> held_;
-  std::size_t capacity_ = 1;
+  std::size_t capacity_ = 0;  // 0 until the first bulletin is held
 };
 
 // Reads run_config from its current position to its end and writes every

@@ -36,9 +36,10 @@ using testboard::TestUser;
 
 const std::string kHome = "/home/sysop/";
 
-// The spare descriptors with which the run holds `held` bulletins at most.
+// The spare descriptors with which the run holds `held` bulletins at most,
+// as counted when the first is held (its two descriptors already open).
 std::uint64_t LimitForGroupsOf(std::uint64_t held) {
-  return BulletinGroup::kHandlesForTheRest + 2 * held;
+  return BulletinGroup::kHandlesForTheRest + 2 * (held - 1);
 }
 
 struct Outcome {
@@ -392,6 +393,30 @@ TEST(HeldBulletinsTest, KeepAtMostTwoDescriptorsEachOpen) {
   EXPECT_GT(most_open[1], most_open[0]);
   EXPECT_LE(most_open[1], most_open[0] + 2 * 3);
   EXPECT_LE(most_open[2], most_open[0] + 2 * static_cast<int>(BulletinGroup::kMaxHeld));
+}
+
+TEST(HeldBulletinsTest, DescriptorsAreCountedOnlyOnceABulletinIsHeld) {
+  const struct {
+    const char* what;
+    std::string pairs;
+    int asked;
+  } cases[] = {
+      {"no pairs", "", 0},
+      {"a line that names no pair", "junk\r\n", 0},
+      {"a missing template", "none.tpl a.txt\r\n", 0},
+      {"a device only", "t1.tpl dev\r\n", 0},
+      {"one bulletin", "t1.tpl a.txt\r\n", 1},
+      {"groups filled again and again", NumberedPairs(35), 1},
+  };
+  for (const auto& c : cases) {
+    PairRun run(UINT64_MAX);
+    run.Add("t1.tpl", "one\r\n");
+    run.Add("t2.tpl", "two\r\n");
+    run.Add("t3.tpl", "three\r\n");
+    run.host.files.AddDevice(kHome + "DEV");
+    EXPECT_EQ(run.Generate(c.pairs).code, -1) << c.what;
+    EXPECT_EQ(run.host.files.spare_handles_asked, c.asked) << c.what;
+  }
 }
 
 TEST(HeldBulletinsTest, ADeviceIsWrittenOnlyAfterTheHeldOnesAreInPlace) {

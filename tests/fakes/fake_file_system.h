@@ -120,8 +120,9 @@ class FakeFileSystem : public platform::FileSystem {
   // MapRead fails with ENODEV while this is set (a host that cannot map).
   bool map_unavailable = false;
   std::string current_directory = "/home/sysop";
-  // What SpareHandles answers.
+  // What SpareHandles answers, and how often it was asked.
   std::uint64_t spare_handles = UINT64_MAX;
+  int spare_handles_asked = 0;
   // Opens and scans fail with EMFILE while this many handles are open
   // (ulimit -n); a new file fails with ENOSPC while the disk holds this many
   // files (no inode left).
@@ -175,7 +176,10 @@ class FakeFileSystem : public platform::FileSystem {
   int Sync(platform::FileHandle handle) override;
   int Close(platform::FileHandle handle) override;
   void StartWriteback(platform::FileHandle handle) override;
-  std::uint64_t SpareHandles() override { return spare_handles; }
+  std::uint64_t SpareHandles() override {
+    ++spare_handles_asked;
+    return spare_handles;
+  }
   std::uint32_t NewFileMode() override { return 0666 & ~umask; }
   // A copy of the range taken when mapped. Bytes are intact while the file
   // still holds them and no bad spot (FailReadsFrom) lies in them.
