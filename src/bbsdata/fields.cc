@@ -19,14 +19,16 @@ void WriteS32(std::uint8_t* bytes, std::size_t offset, std::int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-text::ShortString ReadString(const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
-  text::ShortString s;
-  if (offset >= size) return s;
+std::string_view ReadStringView(const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
+  if (offset >= size) return {};
   // The length byte is taken as stored; only the characters that lie inside
   // the block are read.
   std::size_t length = std::min<std::size_t>(bytes[offset], size - offset - 1);
-  s.Assign(std::string_view(reinterpret_cast<const char*>(bytes + offset + 1), length));
-  return s;
+  return std::string_view(reinterpret_cast<const char*>(bytes + offset + 1), length);
+}
+
+text::ShortString ReadString(const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
+  return text::ShortString(ReadStringView(bytes, size, offset));
 }
 
 void WriteString(std::uint8_t* bytes, std::size_t size, std::size_t offset, std::string_view s) {
@@ -47,6 +49,14 @@ std::int16_t LevelRatio(const SystemRecordBytes& r, std::uint8_t level) {
 
 text::ShortString Name(UserView u) {
   return ReadString(u.bytes(), kUserRecordSize, user_offset::kName);
+}
+
+std::string_view NameView(UserView u) {
+  return ReadStringView(u.bytes(), kUserRecordSize, user_offset::kName);
+}
+
+std::string_view SecondNameView(UserView u) {
+  return ReadStringView(u.bytes(), kUserRecordSize, user_offset::kSecondName);
 }
 
 text::ShortString SecondName(UserView u) {

@@ -48,6 +48,8 @@ void WriteS32(std::uint8_t* bytes, std::size_t offset, std::int32_t value);
 // byte as stored, the characters cut at the end of the block (an offset at or
 // past the end gives "").
 text::ShortString ReadString(const std::uint8_t* bytes, std::size_t size, std::size_t offset);
+// The same characters where the block holds them.
+std::string_view ReadStringView(const std::uint8_t* bytes, std::size_t size, std::size_t offset);
 // Stores s as a length byte and its characters; whatever would reach past the
 // end of the block is not written (the length byte still says s.size()).
 void WriteString(std::uint8_t* bytes, std::size_t size, std::size_t offset, std::string_view s);
@@ -59,6 +61,8 @@ std::int16_t LevelRatio(const SystemRecordBytes& r, std::uint8_t level);
 // UserRecord
 text::ShortString Name(UserView u);
 text::ShortString SecondName(UserView u);
+std::string_view NameView(UserView u);
+std::string_view SecondNameView(UserView u);
 text::ShortString BirthDate(UserView u);
 // Element 0-23 of FlagSet; any other element is absent.
 inline bool FlagSetBit(UserView u, int element) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_string.h"
 
@@ -18,5 +19,7 @@ namespace bulletin {
 text::ShortString ExpandLine(const text::ShortString& line);
 // The ratio text of a quotient times 100: 1234 gives "12.34", -5 "-0.05".
 text::ShortString RatioText(std::int32_t ratio);
+// The same, in chars.
+std::string_view RatioChars(std::int32_t ratio, char (&chars)[text::ShortString::kCapacity]);
 
 }  // namespace bulletin

@@ -23,27 +23,6 @@ std::uint8_t UpperChar(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c;
 }
 
-// The shared shape of PadLeft and PadRight: a text longer than the width is
-// cut to its start whichever side pads.
-ShortString Pad(ShortString s, std::uint8_t pad, std::int16_t width, bool pad_in_front) {
-  if (width <= 0) return ShortString();
-  std::size_t wanted = static_cast<std::size_t>(width);
-  if (s.size() >= wanted) {
-    s.Truncate(wanted);
-    return s;
-  }
-  char padding[ShortString::kCapacity];
-  const std::size_t count = std::min(wanted - s.size(), ShortString::kCapacity);
-  std::memset(padding, pad, count);
-  // Either way what grows past the capacity is cut from the end.
-  if (pad_in_front) {
-    s.Insert(0, std::string_view(padding, count));
-  } else {
-    s += std::string_view(padding, count);
-  }
-  return s;
-}
-
 }  // namespace
 
 ShortString UpperCase(ShortString s) {
@@ -55,20 +34,24 @@ std::uint8_t LowerChar(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 0x20) : c;
 }
 
-ShortString IntToStr(std::int32_t n) {
+std::string_view IntToChars(std::int32_t n, char* chars) {
   // Work on the magnitude as unsigned so that -2147483648 needs no special case.
   std::uint32_t magnitude =
       n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
   // Written from its end, with no second pass to turn the digits round
   // (typical 13.96 -> 13.86 million instructions).
-  char text[11];
-  std::size_t start = sizeof text;
+  std::size_t start = kIntChars;
   do {
-    text[--start] = static_cast<char>('0' + magnitude % 10);
+    chars[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (n < 0) text[--start] = '-';
-  return ShortString(std::string_view(text + start, sizeof text - start));
+  if (n < 0) chars[--start] = '-';
+  return std::string_view(chars + start, kIntChars - start);
+}
+
+ShortString IntToStr(std::int32_t n) {
+  char chars[kIntChars];
+  return ShortString(IntToChars(n, chars));
 }
 
 std::int32_t StrToIntDef(ShortString s) {
@@ -132,20 +115,48 @@ ShortString RemoveChar(ShortString s, std::uint8_t c) {
   return result;
 }
 
+void AppendPadded(ShortString* to, std::string_view s, std::uint8_t pad, std::int16_t width,
+                  bool pad_in_front) {
+  if (width <= 0) return;
+  const auto wanted = static_cast<std::size_t>(width);
+  // A text longer than the width is cut to its start whichever side pads.
+  if (s.size() >= wanted) {
+    *to += s.substr(0, wanted);
+    return;
+  }
+  char padding[ShortString::kCapacity];
+  const std::size_t count = std::min(wanted - s.size(), ShortString::kCapacity);
+  std::memset(padding, pad, count);
+  if (!pad_in_front) *to += s;
+  *to += std::string_view(padding, count);
+  if (pad_in_front) *to += s;
+}
+
 ShortString PadRight(ShortString s, std::uint8_t pad, std::int16_t width) {
-  return Pad(s, pad, width, /*pad_in_front=*/false);
+  ShortString padded;
+  AppendPadded(&padded, s.view(), pad, width, /*pad_in_front=*/false);
+  return padded;
 }
 
 ShortString PadLeft(ShortString s, std::uint8_t pad, std::int16_t width) {
-  return Pad(s, pad, width, /*pad_in_front=*/true);
+  ShortString padded;
+  AppendPadded(&padded, s.view(), pad, width, /*pad_in_front=*/true);
+  return padded;
+}
+
+std::string_view NameCaseChars(std::string_view s, char (&chars)[ShortString::kCapacity]) {
+  const std::size_t size = std::min(s.size(), ShortString::kCapacity);
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool starts_word = i == 0 || s[i - 1] == ' ';
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    chars[i] = static_cast<char>(starts_word ? UpperChar(c) : LowerChar(c));
+  }
+  return std::string_view(chars, size);
 }
 
 ShortString NameCase(ShortString s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    bool starts_word = i == 0 || s[i - 1] == ' ';
-    s.Set(i, starts_word ? UpperChar(s[i]) : LowerChar(s[i]));
-  }
-  return s;
+  char chars[ShortString::kCapacity];
+  return ShortString(NameCaseChars(s.view(), chars));
 }
 
 }  // namespace text

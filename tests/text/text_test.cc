@@ -131,6 +131,17 @@ TEST(PadTest, PadsCutsAndCapsAtTheCapacity) {
   }
   EXPECT_EQ(PadLeft("5", '0', 3).str(), "005");
   EXPECT_EQ(PadRight("5", '.', 3).str(), "5..");
+  // Appended to a string near the capacity, the end is cut as in one string.
+  const std::string start(250, 'x');
+  for (std::int16_t width : {5, 8}) {
+    for (bool in_front : {true, false}) {
+      ShortString to(start);
+      AppendPadded(&to, "AB", ' ', width, in_front);
+      const std::string padded = in_front ? std::string(width - 2, ' ') + "AB"
+                                          : "AB" + std::string(width - 2, ' ');
+      EXPECT_EQ(to.str(), (start + padded).substr(0, 255)) << width << " " << in_front;
+    }
+  }
 }
 
 TEST(NameCaseTest, StartsAWordOnlyAfterASpace) {
