@@ -172,7 +172,8 @@ std::string_view RatioChars(std::int32_t ratio, char (&chars)[text::ShortString:
   // not with the sign repeated in the hundredths ("-1.-50", "0.-5").
   const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(ratio));
   char digits[text::kIntChars];
-  const std::string_view whole = text::IntToChars(static_cast<std::int32_t>(magnitude / 100), digits);
+  const std::string_view whole =
+      text::IntToChars(static_cast<std::int32_t>(magnitude / 100), digits);
   std::size_t size = 0;
   if (ratio < 0) chars[size++] = '-';
   std::memcpy(chars + size, whole.data(), whole.size());

@@ -137,8 +137,8 @@ TEST(PadTest, PadsCutsAndCapsAtTheCapacity) {
     for (bool in_front : {true, false}) {
       ShortString to(start);
       AppendPadded(&to, "AB", ' ', width, in_front);
-      const std::string padded = in_front ? std::string(width - 2, ' ') + "AB"
-                                          : "AB" + std::string(width - 2, ' ');
+      const std::string padded =
+          in_front ? std::string(width - 2, ' ') + "AB" : "AB" + std::string(width - 2, ' ');
       EXPECT_EQ(to.str(), (start + padded).substr(0, 255)) << width << " " << in_front;
     }
   }
