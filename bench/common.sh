@@ -2,17 +2,19 @@
 # work directory, and the timing of one command.
 #
 # bench_setup NAME: builds tnbul, the board writer, the floor program and
-# the timer (RelWithDebInfo) in $build_dir, sets $tnbul, $boardwriter,
-# $floor and $timer, and makes $work (BENCH_WORK=DIR keeps it; otherwise a
-# temporary directory removed at exit).
+# the timer (RelWithDebInfo) in $build_dir, makes $work (BENCH_WORK=DIR
+# keeps it; otherwise a temporary directory removed at exit), and sets
+# $tnbul, $boardwriter, $floor and $timer. tnbul and the floor are timed as
+# the packages ship tnbul: stripped copies in $work/bin, made with the
+# build's strip as `cmake --install --strip` makes them (the same bytes).
 bench_setup() {
   scripts/ensure_deps.sh build bench
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build_dir" --target tnbul tnbul-boardwriter tnbul-floor tnbul-timed >/dev/null
-  tnbul=$(cd "$build_dir" && pwd)/tnbul
-  boardwriter=$(cd "$build_dir" && pwd)/tnbul-boardwriter
-  floor=$(cd "$build_dir" && pwd)/bench/tnbul-floor
-  timer=$(cd "$build_dir" && pwd)/bench/tnbul-timed
+  local built strip_tool
+  built=$(cd "$build_dir" && pwd)
+  boardwriter=$built/tnbul-boardwriter
+  timer=$built/bench/tnbul-timed
   if [ -n "${BENCH_WORK:-}" ]; then
     work=$BENCH_WORK
     mkdir -p "$work"
@@ -20,6 +22,12 @@ bench_setup() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/tnbul-$1.XXXXXX")
     trap 'rm -rf "$work"' EXIT
   fi
+  strip_tool=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$built/CMakeCache.txt")
+  mkdir -p "$work/bin"
+  tnbul=$work/bin/tnbul
+  floor=$work/bin/tnbul-floor
+  "${strip_tool:-strip}" -o "$tnbul" "$built/tnbul"
+  "${strip_tool:-strip}" -o "$floor" "$built/bench/tnbul-floor"
 }
 
 # timed <dir> <output file> <command...>: runs the command in dir without
