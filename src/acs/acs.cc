@@ -131,6 +131,14 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
   }
+  if (compiled.table_tests != 0) {
+    std::uint32_t results = 0;
+    for (std::size_t k = 0; k < compiled.table_tests; ++k) {
+      const bool met = ByteTestMet(compiled.tokens[compiled.table_tokens[k]].test, subject.user);
+      results |= std::uint32_t{met} << k;
+    }
+    return (compiled.table >> results & 1) != 0;
+  }
   // Tests of one byte inline, the rest walked from the first of another kind
   // (the pass alone 10.57 -> 9.22 million instructions, conference 22.2 -> 21.1;
   // through WalkByteTests the pass ran 9.32).
@@ -155,7 +163,6 @@ bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
   std::array<std::uint16_t, CompiledAcs::kMaxTokens> instead;
   for (std::size_t i = 0; i < instead.size(); ++i) instead[i] = static_cast<std::uint16_t>(i);
   bool changed = false;
-  bool flat = true;
   for (std::size_t i = 0; i < compiled.count; ++i) {
     const CompiledToken& token = compiled.tokens[i];
     if (token.is_group || !token.has_operand || token.test.kind != TestKind::kConference) continue;
@@ -185,7 +192,6 @@ bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
       copy.count = static_cast<std::uint16_t>(base + entry->count);
       instead[i] = moved(entry->entry);
     } else {
-      flat = false;
       continue;
     }
     changed = true;
@@ -201,7 +207,7 @@ bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
     copy.tokens[i].on_fail = followed(copy.tokens[i].on_fail);
   }
   copy.entry = followed(copy.entry);
-  copy.flat = flat;
+  DecideShortcuts(&copy);
   *inlined = copy;
   return true;
 }

@@ -104,9 +104,50 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
   }
   compiled->entry = LinkBranches(0, compiled->count,
                                  {CompiledAcs::kAnswerFalse, CompiledAcs::kAnswerTrue}, compiled);
-  compiled->flat =
-      std::none_of(compiled->tokens.begin(), compiled->tokens.begin() + compiled->count,
-                   [](const CompiledToken& t) { return t.test.kind == TestKind::kConference; });
+  DecideShortcuts(compiled);
+}
+
+void DecideShortcuts(CompiledAcs* compiled) {
+  compiled->flat = true;
+  compiled->table_tests = 0;
+  compiled->table = 0;
+  // The tests the walk can visit. The links of a compiled text lead to later
+  // tokens, but those of an inlined copy (InlineConferences) may lead back.
+  std::array<bool, CompiledAcs::kMaxTokens> reached{};
+  std::array<std::uint16_t, CompiledAcs::kMaxTokens> to_visit;
+  std::size_t pending = 0;
+  std::size_t tests = 0;
+  bool tabled = compiled->marker == CompiledAcs::Marker::kNone;
+  const auto reach = [&](std::uint16_t next) {
+    if (next < CompiledAcs::kMaxTokens && !reached[next]) {
+      reached[next] = true;
+      to_visit[pending++] = next;
+    }
+  };
+  reach(compiled->entry);
+  while (pending > 0) {
+    const std::uint16_t i = to_visit[--pending];
+    const CompiledToken& token = compiled->tokens[i];
+    if (token.test.kind == TestKind::kConference) compiled->flat = false;
+    if (token.test.kind > TestKind::kValueL || tests == CompiledAcs::kTableTests) tabled = false;
+    if (tabled) compiled->table_tokens[tests++] = i;
+    reach(token.on_pass);
+    reach(token.on_fail);
+  }
+  if (!tabled || tests == 0) return;
+  // The walk under every combination of the tests' results.
+  for (std::uint32_t results = 0; results < (1u << tests); ++results) {
+    std::size_t i = compiled->entry;
+    while (i < CompiledAcs::kMaxTokens) {
+      const std::size_t k = static_cast<std::size_t>(
+          std::find(compiled->table_tokens.begin(), compiled->table_tokens.begin() + tests, i) -
+          compiled->table_tokens.begin());
+      const CompiledToken& token = compiled->tokens[i];
+      i = (results >> k & 1) != 0 ? token.on_pass : token.on_fail;
+    }
+    if (i == CompiledAcs::kAnswerTrue) compiled->table |= std::uint64_t{1} << results;
+  }
+  compiled->table_tests = static_cast<std::uint8_t>(tests);
 }
 
 std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled) {

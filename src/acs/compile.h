@@ -39,6 +39,14 @@ struct CompiledAcs {
   Marker marker = Marker::kNone;
   // Whether it holds no C: its tests alone answer it.
   bool flat = true;
+  // A condition of at most kTableTests tests, each of one byte, is answered
+  // by all of them at once: bit k of the answer's index is the result of the
+  // test at token table_tokens[k], and no branch depends on the user (the
+  // conference run at 65,535 users: XXX). table_tests is 0 for any other.
+  static constexpr std::size_t kTableTests = 6;
+  std::uint8_t table_tests = 0;
+  std::array<std::uint16_t, kTableTests> table_tokens{};
+  std::uint64_t table = 0;
   std::uint16_t count = 0;
   // The first test the evaluation visits, or the answer.
   std::uint16_t entry = kAnswerTrue;
@@ -52,6 +60,8 @@ constexpr bool IsOperator(std::uint8_t c) { return c == '&' || c == '|' || c == 
 text::ShortString NormaliseAcs(const text::ShortString& s);
 // Compiles an AcsString as AcsOk takes it.
 void CompileAcs(const text::ShortString& s, CompiledAcs* compiled);
+// Decides flat and the answer table from the tokens and their links.
+void DecideShortcuts(CompiledAcs* compiled);
 // The conferences ("@" is bit 0) that its C conditions name, whether or
 // not an evaluation would reach them.
 std::uint32_t ConferencesNamedBy(const CompiledAcs& compiled);

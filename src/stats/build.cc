@@ -79,9 +79,9 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // visited to its last record, each user ranked under its true number.
   acs::CompiledAcs inclusion;
   acs::CompileAcs(inclusion_acs, &inclusion);
-  // Once the run has read its conference answer, the Cs that need no
-  // evaluation of their own are walked inline, and the keyboard is looked at
-  // below (S20 ! FL & CA & (GF | S100) at 65,535 users, paired: 10.0 -> 9.5 ms, as
+  // Once the run has read its conference answer (seen at the next look at
+  // the percentage), the Cs that need no evaluation of their own are walked
+  // inline, and the keyboard is looked at below (S20 ! FL & CA & (GF | S100) at 65,535 users, paired: 10.0 -> 9.5 ms, as
   // fast as the same condition written out).
   acs::CompiledAcs inlined;
   const acs::CompiledAcs* condition = &inclusion;
@@ -115,10 +115,10 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
         console::AfterConsoleWrite();
       }
       next_look = std::min(FirstDoneShowing(percent + 1, count), done + kRecordsBetweenLooks);
-    }
-    if (may_inline && acs::ConferencesReadSoFar() != acs::ConferencesRead::kNotAsked) {
-      may_inline = false;
-      if (acs::InlineConferences(inclusion, &inlined)) condition = &inlined;
+      if (may_inline && acs::ConferencesReadSoFar() != acs::ConferencesRead::kNotAsked) {
+        may_inline = false;
+        if (acs::InlineConferences(inclusion, &inlined)) condition = &inlined;
+      }
     }
     const bool excluded = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0;
     const bool ranked =
