@@ -72,6 +72,26 @@ class AcsFixture : public ::testing::Test {
   }
   void SetDataDir(std::string_view dir) { SetSystem("DataDir = " + Quoted(dir, 255)); }
 
+  // Calls visit for each user of a grid that tells the byte tests S, F (L,
+  // Z) and G apart: levels 0-255, flags L and Z each set or not, either sex.
+  template <class Visit>
+  void ForEachGridUser(Visit visit) {
+    for (std::uint8_t level : {0, 4, 5, 9, 10, 19, 20, 99, 100, 255}) {
+      for (int flags = 0; flags < 4; ++flags) {
+        for (char sex : {'M', 'F'}) {
+          ClearUser();
+          SetLevelS(level);
+          SetByte(bbsdata::user_offset::kLetterFlags + 1, (flags & 1) != 0 ? 0x10 : 0);  // L
+          SetByte(bbsdata::user_offset::kLetterFlags + 3, (flags & 2) != 0 ? 0x04 : 0);  // Z
+          SetSex(sex);
+          visit(Subject{bbsdata::Board().CurrentUser, 0}, std::to_string(level) +
+                                                              (flags & 1 ? " L" : "") +
+                                                              (flags & 2 ? " Z" : "") + " " + sex);
+        }
+      }
+    }
+  }
+
   // Writes CONFRENC.DAT and starts a new run, which reads it afresh.
   void WriteConferences(const std::map<char, std::string>& entries) {
     host.files.AddFile(kConferencePath, ConferenceRecord(entries));

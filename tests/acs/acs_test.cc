@@ -123,6 +123,41 @@ TEST_F(AcsStringTest, EvaluatesLeftToRightWithGroupsAndMarkers) {
   }
 }
 
+// A condition of up to six tests of one byte answers from its table exactly
+// as its walk does; a seventh test, or one of another kind, keeps the walk.
+TEST_F(AcsStringTest, AnswerTablesAnswerAsTheWalkDoes) {
+  struct Case {
+    const char* acs;
+    int table_tests;
+  };
+  const Case cases[] = {
+      {"S20", 1},
+      {"S20 ! FL", 2},
+      {"!S20|FL", 2},
+      {"S20 ! FL ! FZ & S10 & (GF | S100)", 6},
+      {"(S5|FL)&(GF!FZ)|S100", 5},
+      {"S5&(FL|GF)!FZ|S99&S100", 6},
+      {"S20 & !FL", 3},  // "&" alone is a test that passes
+      {"|S20&", 0},      // true before S20: never looked at
+      {"S20&S20&S20", 3},
+      {"S1&S2&S3&S4&S5&S6&S7", 0},
+      {"S20&A50", 0},
+      {"^S20", 0},
+      {"%S20", 0},
+  };
+  for (const Case& c : cases) {
+    CompiledAcs compiled;
+    CompileAcs(c.acs, &compiled);
+    EXPECT_EQ(compiled.table_tests, c.table_tests) << c.acs;
+    CompiledAcs walked = compiled;
+    walked.table_tests = 0;
+    ForEachGridUser([&](const Subject& subject, const std::string& user) {
+      EXPECT_EQ(EvaluateAcs(compiled, subject), EvaluateAcs(walked, subject))
+          << c.acs << " for " << user;
+    });
+  }
+}
+
 TEST_F(AcsStringTest, FlagLettersTakeExactlyOneCharacter) {
   // EA is one condition, S20 the next; ES is false whatever follows.
   LoadUser(kUsers[0]);

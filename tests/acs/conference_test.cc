@@ -255,21 +255,22 @@ TEST_F(ConferenceTest, InlinedConferencesAnswerAsTheConditionDoes) {
     std::map<char, std::string> entries;  // none: no conference file
     bool file;
     std::string condition;
-    bool replaced;  // anything replaced
-    bool flat;      // the copy holds no C
+    bool replaced;    // anything replaced
+    bool flat;        // the copy holds no C
+    int table_tests;  // of the copy
   };
   const Case cases[] = {
-      {{}, false, "S20 ! FL & CA & (GF | S100)", true, true},
-      {{}, false, "!CA|CB", true, true},
-      {{{'A', "!FZ & S10"}}, true, "S20 ! FL & CA & (GF | S100)", true, true},
-      {{{'A', "!FZ & S10"}}, true, "CA|!CA&S5", true, true},
-      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CA&CB|S10", true, true},
-      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CC&S10", true, true},
-      {{{'A', "S5|GF"}}, true, "C&CA|C[", true, true},
-      {{{'A', "CB"}, {'B', "S10"}}, true, "CA", false, false},
-      {{{'A', "CB"}, {'B', "S10"}}, true, "CA&CB|FZ", true, false},
-      {{{'A', "CB"}, {'B', "!CA"}}, true, "CA|CB", false, false},
-      {{{'A', long_flat}}, true, many_cs, true, false},
+      {{}, false, "S20 ! FL & CA & (GF | S100)", true, true, 4},
+      {{}, false, "!CA|CB", true, true, 0},
+      {{{'A', "!FZ & S10"}}, true, "S20 ! FL & CA & (GF | S100)", true, true, 6},
+      {{{'A', "!FZ & S10"}}, true, "CA|!CA&S5", true, true, 6},
+      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CA&CB|S10", true, true, 1},
+      {{{'A', ""}, {'B', "%"}, {'C', "^"}}, true, "CC&S10", true, true, 1},
+      {{{'A', "S5|GF"}}, true, "C&CA|C[", true, true, 0},
+      {{{'A', "CB"}, {'B', "S10"}}, true, "CA", false, false, 0},
+      {{{'A', "CB"}, {'B', "S10"}}, true, "CA&CB|FZ", true, false, 0},
+      {{{'A', "CB"}, {'B', "!CA"}}, true, "CA|CB", false, false, 0},
+      {{{'A', long_flat}}, true, many_cs, true, false, 0},
   };
   for (const Case& c : cases) {
     if (c.file) {
@@ -287,22 +288,12 @@ TEST_F(ConferenceTest, InlinedConferencesAnswerAsTheConditionDoes) {
     ASSERT_EQ(InlineConferences(compiled, &inlined), c.replaced) << c.condition;
     if (!c.replaced) continue;
     EXPECT_EQ(inlined.flat, c.flat) << c.condition;
+    EXPECT_EQ(inlined.table_tests, c.table_tests) << c.condition;
     EXPECT_LE(inlined.count, CompiledAcs::kMaxTokens) << c.condition;
-    for (std::uint8_t level : {0, 4, 5, 9, 10, 19, 20, 99, 100, 255}) {
-      for (std::uint8_t flags : {0x00, 0x02, 0x04, 0x06}) {  // F: 376 0x10; Z: 378 0x04
-        for (char sex : {'M', 'F'}) {
-          ClearUser();
-          SetLevelS(level);
-          SetByte(376, static_cast<std::uint8_t>((flags & 0x02) != 0 ? 0x10 : 0));
-          SetByte(378, static_cast<std::uint8_t>(flags & 0x04));
-          SetSex(sex);
-          const Subject subject{bbsdata::Board().CurrentUser, 0};
-          EXPECT_EQ(EvaluateAcs(inlined, subject), EvaluateAcs(compiled, subject))
-              << c.condition << " at level " << int(level) << ", flags " << int(flags) << ", "
-              << sex;
-        }
-      }
-    }
+    ForEachGridUser([&](const Subject& subject, const std::string& user) {
+      EXPECT_EQ(EvaluateAcs(inlined, subject), EvaluateAcs(compiled, subject))
+          << c.condition << " for " << user;
+    });
   }
 }
 
