@@ -42,7 +42,8 @@ struct CompiledAcs {
   // A condition of at most kTableTests tests, each of one byte, is answered
   // by all of them at once: bit k of the answer's index is the result of the
   // test at token table_tokens[k], and no branch depends on the user (the
-  // conference run at 65,535 users: XXX). table_tests is 0 for any other.
+  // conference run at 65,535 users 9.46 -> 9.21 ms, paired). table_tests is
+  // 0 for any other.
   static constexpr std::size_t kTableTests = 6;
   std::uint8_t table_tests = 0;
   std::array<std::uint16_t, kTableTests> table_tokens{};

@@ -81,8 +81,9 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   acs::CompileAcs(inclusion_acs, &inclusion);
   // Once the run has read its conference answer (seen at the next look at
   // the percentage), the Cs that need no evaluation of their own are walked
-  // inline, and the keyboard is looked at below (S20 ! FL & CA & (GF | S100) at 65,535 users, paired: 10.0 -> 9.5 ms, as
-  // fast as the same condition written out).
+  // inline, and the keyboard is looked at below (S20 ! FL & CA & (GF | S100)
+  // at 65,535 users, paired: 10.0 -> 9.5 ms, as fast as the same condition
+  // written out).
   acs::CompiledAcs inlined;
   const acs::CompiledAcs* condition = &inclusion;
   bool may_inline = !inclusion.flat;
