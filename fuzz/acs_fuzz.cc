@@ -149,8 +149,14 @@ bool CheckCondition(const text::ShortString& condition,
       const acs::Subject subject{bbsdata::Board().CurrentUser, bbsdata::Board().UserIndex};
       const bool answer = acs::EvaluateAcs(compiled, subject);
       if (!expected || answer != *expected) __builtin_trap();
-      // Compiled once, it answers the same again, and so does AcsOk.
+      // Compiled once, it answers the same again, and so do its copy for a
+      // pass (once the conference answer is read) and AcsOk.
       if (acs::EvaluateAcs(compiled, subject) != answer) __builtin_trap();
+      acs::CompiledAcs inlined;
+      if (acs::InlineConferences(compiled, &inlined) &&
+          acs::EvaluateAcs(inlined, subject) != answer) {
+        __builtin_trap();
+      }
       if (acs::AcsOk(condition) != answer) __builtin_trap();
     } catch (const failure::RunStop&) {
       // A conference file that cannot be read ends the run; so must the reading.
