@@ -157,10 +157,13 @@ std::uint8_t Resolve(std::string_view dos_name, std::string* host_path, bool* ma
   // When the name exists as spelled, every component on the way is a
   // directory of that very spelling, which the walk would take first: one
   // stat (1.4 us for 5 components) instead of one per component (about 1 us
-  // each). Any failure leaves the answer to the walk.
+  // each). Any failure leaves the answer to the walk, and so does anything
+  // but a file or a directory: Windows finds a device name such as NUL under
+  // any directory, there or not, where the walk stops at the missing one.
   std::string spelled;
   FileInfo spelled_info;
-  if (SpelledPath(split, &spelled) && Files().Stat(spelled, &spelled_info) == 0) {
+  if (SpelledPath(split, &spelled) && Files().Stat(spelled, &spelled_info) == 0 &&
+      (spelled_info.kind == FileKind::kRegular || spelled_info.kind == FileKind::kDirectory)) {
     *host_path = std::move(spelled);
     *matched = true;
     if (info != nullptr && has_info != nullptr) {

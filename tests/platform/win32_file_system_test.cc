@@ -271,6 +271,29 @@ TEST_F(Win32FileSystemTest, DirectorySearchFindsOrdinaryFilesOnly) {
   if (h >= 0) files.Close(h);
 }
 
+// Windows takes a device name such as NUL as the device under any
+// directory, there or not; a name still leads through its directories,
+// which must be there, as under DOS.
+TEST_F(Win32FileSystemTest, ADeviceNameLeadsThroughDirectoriesThatAreThere) {
+  ASSERT_EQ(CreateDirectoryW(WidePath("OUT").c_str(), nullptr), TRUE);
+  const std::string dos_dir = dir + "\\";
+  struct Case {
+    const char* name;
+    std::uint8_t failure;
+  } cases[] = {
+      {"MISSING\\NUL", kPathNotFound},
+      {"MISSING\\con", kPathNotFound},
+      {"MISSING\\AUX.TXT", kPathNotFound},
+      {"OUT\\MISSING\\NUL", kPathNotFound},
+      {"OUT\\NUL", 0},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    EXPECT_EQ(ResolveExisting(dos_dir + c.name, &path), c.failure) << c.name;
+    EXPECT_EQ(ResolveForCreate(dos_dir + c.name, &path), c.failure) << c.name;
+  }
+}
+
 // The 8.3 name of a long one leads to the same files, as DOS knew them.
 TEST_F(Win32FileSystemTest, ShortNamesOfLongOnes) {
   ASSERT_EQ(CreateDirectoryW(WidePath("Board Files Directory").c_str(), nullptr), TRUE);
