@@ -157,7 +157,8 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
 
 bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
   if (compiled.flat || ConferencesReadSoFar() == ConferencesRead::kNotAsked) return false;
-  CompiledAcs copy = compiled;
+  CompiledAcs& copy = *inlined;  // built in place: a copy is 12 KiB
+  copy = compiled;
   // Where the walk goes instead of each token: itself, or for a C replaced
   // here, its answer or the first test of its entry's copy.
   std::array<std::uint16_t, CompiledAcs::kMaxTokens> instead;
@@ -208,7 +209,6 @@ bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
   }
   copy.entry = followed(copy.entry);
   DecideShortcuts(&copy);
-  *inlined = copy;
   return true;
 }
 

@@ -24,7 +24,8 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject);
 // evaluation of its own (no conference file, no letter, a marked entry, an
 // entry without C) is its answer or its entry's tests, walked inline. It
 // answers as compiled does but looks for no keyboard break: its caller
-// does. Returns false, and leaves *inlined alone, when nothing is replaced.
+// does. Returns false when nothing is replaced (*inlined is then not to be
+// used).
 bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined);
 
 // Normalises s (upper case, no spaces), honours the "^" (true) and "%"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -111,28 +112,31 @@ void DecideShortcuts(CompiledAcs* compiled) {
   compiled->flat = true;
   compiled->table_tests = 0;
   compiled->table = 0;
-  // The tests the walk can visit. The links of a compiled text lead to later
-  // tokens, but those of an inlined copy (InlineConferences) may lead back.
-  std::array<bool, CompiledAcs::kMaxTokens> reached{};
-  std::array<std::uint16_t, CompiledAcs::kMaxTokens> to_visit;
-  std::size_t pending = 0;
+  // The tests the walk can visit, marked until nothing more is: the links of
+  // a compiled text lead to later tokens, but those of an inlined copy
+  // (InlineConferences) may lead back. A bit a token keeps the stack small.
+  std::bitset<CompiledAcs::kMaxTokens> reached;
+  if (compiled->entry < CompiledAcs::kMaxTokens) reached.set(compiled->entry);
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < compiled->count; ++i) {
+      if (!reached[i]) continue;
+      for (std::uint16_t next : {compiled->tokens[i].on_pass, compiled->tokens[i].on_fail}) {
+        if (next < CompiledAcs::kMaxTokens && !reached[next]) {
+          reached.set(next);
+          more = more || next < i;  // behind this token: another round
+        }
+      }
+    }
+  }
   std::size_t tests = 0;
   bool tabled = compiled->marker == CompiledAcs::Marker::kNone;
-  const auto reach = [&](std::uint16_t next) {
-    if (next < CompiledAcs::kMaxTokens && !reached[next]) {
-      reached[next] = true;
-      to_visit[pending++] = next;
-    }
-  };
-  reach(compiled->entry);
-  while (pending > 0) {
-    const std::uint16_t i = to_visit[--pending];
+  for (std::size_t i = 0; i < compiled->count; ++i) {
+    if (!reached[i]) continue;
     const CompiledToken& token = compiled->tokens[i];
     if (token.test.kind == TestKind::kConference) compiled->flat = false;
     if (token.test.kind > TestKind::kValueL || tests == CompiledAcs::kTableTests) tabled = false;
-    if (tabled) compiled->table_tokens[tests++] = i;
-    reach(token.on_pass);
-    reach(token.on_fail);
+    if (tabled) compiled->table_tokens[tests++] = static_cast<std::uint16_t>(i);
   }
   if (!tabled || tests == 0) return;
   // The walk under every combination of the tests' results.

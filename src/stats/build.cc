@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "acs/acs.h"
 #include "acs/conference_file.h"
@@ -84,7 +85,9 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // inline, and the keyboard is looked at below (S20 ! FL & CA & (GF | S100)
   // at 65,535 users, paired: 10.0 -> 9.5 ms, as fast as the same condition
   // written out).
-  acs::CompiledAcs inlined;
+  // On the heap: a second compiled condition on the stack made the pass
+  // need 56 KiB of it (ulimit -s) where it needed 32.
+  std::unique_ptr<acs::CompiledAcs> inlined;
   const acs::CompiledAcs* condition = &inclusion;
   bool may_inline = !inclusion.flat;
   const std::uint32_t count = bbsdata::StartUserPass();
@@ -118,7 +121,11 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
       next_look = std::min(FirstDoneShowing(percent + 1, count), done + kRecordsBetweenLooks);
       if (may_inline && acs::ConferencesReadSoFar() != acs::ConferencesRead::kNotAsked) {
         may_inline = false;
-        if (acs::InlineConferences(inclusion, &inlined)) condition = &inlined;
+        auto copy = std::make_unique<acs::CompiledAcs>();
+        if (acs::InlineConferences(inclusion, copy.get())) {
+          inlined = std::move(copy);
+          condition = inlined.get();
+        }
       }
     }
     const bool excluded = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0;
