@@ -156,7 +156,7 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
 }
 
 bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
-  if (compiled.flat || ConferencesReadSoFar() == ConferencesRead::kNotAsked) return false;
+  if (compiled.flat || !ConferenceAnswerKnown()) return false;
   CompiledAcs& copy = *inlined;  // built in place: a copy is 12 KiB
   copy = compiled;
   // Where the walk goes instead of each token: itself, or for a C replaced

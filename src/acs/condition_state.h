@@ -17,8 +17,9 @@ using CompiledConferences = std::array<CompiledAcs, bbsdata::kConferenceEntries>
 using ConferenceReach = std::array<std::uint32_t, bbsdata::kConferenceEntries>;
 
 // What this run has read of CONFRENC.DAT so far: nothing (no conference
-// condition came to be evaluated), that there is none, or its record.
-enum class ConferencesRead { kNotAsked, kNoFile, kRecord };
+// condition came to be evaluated), that there is none, its record, or a
+// read that stopped the run (the next request reads afresh).
+enum class ConferencesRead { kNotAsked, kNoFile, kRecord, kFailed };
 
 // An answer depends only on which of the conferences its entry can reach
 // are in progress, so that set keys it exactly; on a board without cycles

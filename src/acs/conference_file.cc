@@ -40,6 +40,8 @@ namespace {
 // The first request of the run, out of line: inlined, it left every later
 // request (one per conference evaluated) a call of its own.
 [[gnu::noinline]] void ReadConferences(ConditionState& state) {
+  // Until the read is through: a failure stops the run from inside it.
+  state.conference_answer = ConferencesRead::kFailed;
   const text::ShortString name = bbsdata::DataDir(bbsdata::Board().SystemRecord) + "CONFRENC.DAT";
   if (!bbsdata::FileExists(name)) {
     state.conference_answer = ConferencesRead::kNoFile;
@@ -61,7 +63,10 @@ namespace {
 
 const CompiledConferences* CompiledConferencesOfRun() {
   ConditionState& state = Conditions();
-  if (state.conference_answer == ConferencesRead::kNotAsked) ReadConferences(state);
+  if (state.conference_answer == ConferencesRead::kNotAsked ||
+      state.conference_answer == ConferencesRead::kFailed) {
+    ReadConferences(state);
+  }
   return state.conference_answer == ConferencesRead::kRecord ? &state.conference_entries : nullptr;
 }
 
@@ -70,5 +75,10 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
 }
 
 ConferencesRead ConferencesReadSoFar() { return Conditions().conference_answer; }
+
+bool ConferenceAnswerKnown() {
+  const ConferencesRead read = ConferencesReadSoFar();
+  return read == ConferencesRead::kNoFile || read == ConferencesRead::kRecord;
+}
 
 }  // namespace acs

@@ -19,5 +19,8 @@ const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 
 // What this run has read of the file so far, without reading it.
 ConferencesRead ConferencesReadSoFar();
+// Whether the run has read its conference answer: the record, or that there
+// is none.
+bool ConferenceAnswerKnown();
 
 }  // namespace acs

@@ -89,11 +89,18 @@ ConditionMeaning ConferenceMeaning(std::uint8_t character, std::string_view argu
     if (conferences.read == Read::kRecord) {
       return {what + (arg.empty() ? " is never met" : ": never met"), warning};
     }
+    if (conferences.read == Read::kFailed)
+      return {what + ": the run stops reading CONFRENC.DAT", warning};
     return {what + ": true without CONFRENC.DAT, else never met", warning};
   }
   const std::string letter(1, static_cast<char>(character));
   if (conferences.read == Read::kNoFile)
     return {"conference " + letter + ": no CONFRENC.DAT, so true", ""};
+  if (conferences.read == Read::kFailed) {
+    return {"the condition of conference " + letter +
+                " in CONFRENC.DAT (the run stops reading the file)",
+            ""};
+  }
   if (conferences.read == Read::kNotAsked) {
     return {"the condition of conference " + letter +
                 " in CONFRENC.DAT (the run never comes to it, so never reads the file)",

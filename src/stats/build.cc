@@ -119,7 +119,7 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
         console::AfterConsoleWrite();
       }
       next_look = std::min(FirstDoneShowing(percent + 1, count), done + kRecordsBetweenLooks);
-      if (may_inline && acs::ConferencesReadSoFar() != acs::ConferencesRead::kNotAsked) {
+      if (may_inline && acs::ConferenceAnswerKnown()) {
         may_inline = false;
         auto copy = std::make_unique<acs::CompiledAcs>();
         if (acs::InlineConferences(inclusion, copy.get())) {

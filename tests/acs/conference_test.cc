@@ -401,7 +401,10 @@ TEST_F(ConferenceRunTest, AFailedReadKeepsNothing) {
   WriteConferences({{'A', "S10"}});
   host.files.FailNth(Op::kRead, 1, EIO);
   EXPECT_EQ(StopLine("CA"), "Runtime error 161 at 0003:0102.\n");
+  EXPECT_EQ(ConferencesReadSoFar(), ConferencesRead::kFailed);
+  EXPECT_FALSE(ConferenceAnswerKnown());
   EXPECT_TRUE(AcsOk("CA"));
+  EXPECT_EQ(ConferencesReadSoFar(), ConferencesRead::kRecord);
   EXPECT_EQ(host.files.Calls(Op::kRead), 2);
 }
 

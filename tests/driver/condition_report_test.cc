@@ -151,6 +151,12 @@ TEST(ConditionMeaningTest, AConferenceShowsItsOwnCondition) {
   EXPECT_EQ(MeaningOfText("CA", Conferences{}).meaning,
             "the condition of conference A in CONFRENC.DAT (the run never comes to it, so never "
             "reads the file)");
+  // One whose read of the file stopped the run says so.
+  const Conferences failed{acs::ConferencesRead::kFailed, nullptr};
+  EXPECT_EQ(MeaningOfText("CA", failed).meaning,
+            "the condition of conference A in CONFRENC.DAT (the run stops reading the file)");
+  EXPECT_EQ(MeaningOfText("C", failed).meaning,
+            "a conference condition without its letter: the run stops reading CONFRENC.DAT");
 }
 
 }  // namespace

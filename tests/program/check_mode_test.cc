@@ -178,6 +178,16 @@ TEST(CheckModeTest, ReportsAndExitCodes) {
        {"  | CA: the condition of conference A in CONFRENC.DAT (the run never comes to it, so "
         "never reads the file)\n",
         "Result: a run writes all 2 bulletins named"}},
+      // The run comes to CA and stops reading the short file: so does the
+      // check, and the condition's line says so.
+      {"a short CONFRENC.DAT that the condition needs",
+       [](Workspace& w) {
+         w.Write("BOARD/CONFRENC.DAT", "short");
+         w.Write("RUN.CFG", std::string("CA\r\nBOARD\r\n") + kPairs);
+       },
+       kCheckFoundProblems,
+       {"  & CA: the condition of conference A in CONFRENC.DAT (the run stops reading the file)\n",
+        "Result: a run stops before it writes any bulletin"}},
       // The check goes on past a board file a run stops at, and says so.
       {"no USERS.DAT where DataDir leads",
        [](Workspace& w) { unlink(w.Path("BOARD/USERS.DAT").c_str()); },
