@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 
 #include "acs/conference_file.h"
 #include "bbsdata/board_state.h"
@@ -162,7 +163,7 @@ bool InlineConferences(const CompiledAcs& compiled, CompiledAcs* inlined) {
   // Where the walk goes instead of each token: itself, or for a C replaced
   // here, its answer or the first test of its entry's copy.
   std::array<std::uint16_t, CompiledAcs::kMaxTokens> instead;
-  for (std::size_t i = 0; i < instead.size(); ++i) instead[i] = static_cast<std::uint16_t>(i);
+  std::iota(instead.begin(), instead.end(), std::uint16_t{0});
   bool changed = false;
   for (std::size_t i = 0; i < compiled.count; ++i) {
     const CompiledToken& token = compiled.tokens[i];

@@ -26,7 +26,6 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool FieldText(std::uint8_t field, char (&chars)[text::ShortString::kCapacity],
                std::string_view* value) {
   const bbsdata::UserRecordBytes& user = bbsdata::Board().CurrentUser;
-  char* const digits = chars;
   switch (field) {
     case 'N':
       *value = text::NameCaseChars(bbsdata::NameView(user), chars);
@@ -35,25 +34,25 @@ bool FieldText(std::uint8_t field, char (&chars)[text::ShortString::kCapacity],
       *value = text::NameCaseChars(bbsdata::SecondNameView(user), chars);
       return true;
     case 'P':
-      *value = text::IntToChars(bbsdata::StatP(user), digits);
+      *value = text::IntToChars(bbsdata::StatP(user), chars);
       return true;
     case 'C':
-      *value = text::IntToChars(bbsdata::StatC(user), digits);
+      *value = text::IntToChars(bbsdata::StatC(user), chars);
       return true;
     case 'D':
-      *value = text::IntToChars(bbsdata::StatD(user), digits);
+      *value = text::IntToChars(bbsdata::StatD(user), chars);
       return true;
     case 'U':
-      *value = text::IntToChars(bbsdata::StatU(user), digits);
+      *value = text::IntToChars(bbsdata::StatU(user), chars);
       return true;
     case 'K':
-      *value = text::IntToChars(bbsdata::StatK(user), digits);
+      *value = text::IntToChars(bbsdata::StatK(user), chars);
       return true;
     case 'J':
-      *value = text::IntToChars(bbsdata::StatJ(user), digits);
+      *value = text::IntToChars(bbsdata::StatJ(user), chars);
       return true;
     case 'S':
-      *value = text::IntToChars(bbsdata::StatS(user), digits);
+      *value = text::IntToChars(bbsdata::StatS(user), chars);
       return true;
     case 'T':
       *value = RatioChars(stats::Tables().RatioT, chars);

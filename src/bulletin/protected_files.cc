@@ -6,24 +6,11 @@
 #include "platform/dos_names.h"
 #include "platform/failure_numbers.h"
 #include "platform/host.h"
-#include "text/text.h"
 
 namespace bulletin {
 namespace {
 
 bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
-
-// Names that may be one entry on a file system that ignores case.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (text::LowerChar(static_cast<std::uint8_t>(a[i])) !=
-        text::LowerChar(static_cast<std::uint8_t>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Fills in where the file at path is now. Returns 0 or an errno value.
 int LookUp(std::string path, ProtectedFile* file) {
@@ -112,7 +99,7 @@ const ProtectedFile* ProtectedFiles::Find(const platform::FileInfo& directory,
     }
     for (const ProtectedFile::Entry& entry : file.entries) {
       if (entry.directory_device == directory.device && entry.directory_inode == directory.inode &&
-          SameName(entry.name, name)) {
+          platform::EqualIgnoringCase(entry.name, name)) {
         return &file;
       }
     }

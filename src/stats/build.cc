@@ -84,8 +84,7 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // the percentage), the Cs that need no evaluation of their own are walked
   // inline, and the keyboard is looked at below (S20 ! FL & CA & (GF | S100)
   // at 65,535 users, paired: 10.0 -> 9.5 ms, as fast as the same condition
-  // written out).
-  // On the heap: a second compiled condition on the stack made the pass
+  // written out). The copy is on the heap: on the stack it made the pass
   // need 56 KiB of it (ulimit -s) where it needed 32.
   std::unique_ptr<acs::CompiledAcs> inlined;
   const acs::CompiledAcs* condition = &inclusion;
