@@ -134,9 +134,8 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   }
   if (compiled.table_tests != 0) {
     std::uint32_t results = 0;
-    for (std::size_t k = 0; k < compiled.table_tests; ++k) {
-      const bool met = ByteTestMet(compiled.tokens[compiled.table_tokens[k]].test, subject.user);
-      results |= std::uint32_t{met} << k;
+    for (std::size_t j = 0; j < compiled.table_bytes; ++j) {
+      results |= compiled.table_bits[j][subject.user[compiled.table_offsets[j]]];
     }
     return (compiled.table >> results & 1) != 0;
   }

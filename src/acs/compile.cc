@@ -111,6 +111,7 @@ void CompileAcs(const ShortString& s, CompiledAcs* compiled) {
 void DecideShortcuts(CompiledAcs* compiled) {
   compiled->flat = true;
   compiled->table_tests = 0;
+  compiled->table_bytes = 0;
   compiled->table = 0;
   // The tests the walk can visit, marked until nothing more is: the links of
   // a compiled text lead to later tokens, but those of an inlined copy
@@ -129,6 +130,7 @@ void DecideShortcuts(CompiledAcs* compiled) {
       }
     }
   }
+  std::array<std::uint16_t, CompiledAcs::kTableTests> table_tokens{};
   std::size_t tests = 0;
   bool tabled = compiled->marker == CompiledAcs::Marker::kNone;
   for (std::size_t i = 0; i < compiled->count; ++i) {
@@ -136,7 +138,7 @@ void DecideShortcuts(CompiledAcs* compiled) {
     const CompiledToken& token = compiled->tokens[i];
     if (token.test.kind == TestKind::kConference) compiled->flat = false;
     if (token.test.kind > TestKind::kValueL || tests == CompiledAcs::kTableTests) tabled = false;
-    if (tabled) compiled->table_tokens[tests++] = static_cast<std::uint16_t>(i);
+    if (tabled) table_tokens[tests++] = static_cast<std::uint16_t>(i);
   }
   if (!tabled || tests == 0) return;
   // The walk under every combination of the tests' results.
@@ -144,13 +146,30 @@ void DecideShortcuts(CompiledAcs* compiled) {
     std::size_t i = compiled->entry;
     while (i < CompiledAcs::kMaxTokens) {
       const std::size_t k = static_cast<std::size_t>(
-          std::find(compiled->table_tokens.begin(), compiled->table_tokens.begin() + tests, i) -
-          compiled->table_tokens.begin());
+          std::find(table_tokens.begin(), table_tokens.begin() + tests, i) - table_tokens.begin());
       const CompiledToken& token = compiled->tokens[i];
       i = (results >> k & 1) != 0 ? token.on_pass : token.on_fail;
     }
     if (i == CompiledAcs::kAnswerTrue) compiled->table |= std::uint64_t{1} << results;
   }
+  // Each byte's row: the bits of its tests that each of its values meets.
+  std::size_t bytes = 0;
+  for (std::size_t k = 0; k < tests; ++k) {
+    const Test& test = compiled->tokens[table_tokens[k]].test;
+    const auto* row = std::find(compiled->table_offsets.begin(),
+                                compiled->table_offsets.begin() + bytes, test.offset);
+    const std::size_t j = static_cast<std::size_t>(row - compiled->table_offsets.begin());
+    if (j == bytes) {
+      compiled->table_offsets[bytes++] = test.offset;
+      compiled->table_bits[j].fill(0);
+    }
+    for (std::size_t value = 0; value < 256; ++value) {
+      if (ByteValueMet(test, static_cast<std::uint8_t>(value))) {
+        compiled->table_bits[j][value] |= static_cast<std::uint8_t>(1u << k);
+      }
+    }
+  }
+  compiled->table_bytes = static_cast<std::uint8_t>(bytes);
   compiled->table_tests = static_cast<std::uint8_t>(tests);
 }
 

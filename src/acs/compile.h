@@ -40,14 +40,20 @@ struct CompiledAcs {
   // Whether it holds no C: its tests alone answer it.
   bool flat = true;
   // A condition of at most kTableTests tests, each of one byte, is answered
-  // by all of them at once: bit k of the answer's index is the result of the
-  // test at token table_tokens[k], and no branch depends on the user (the
-  // conference run at 65,535 users 9.46 -> 9.21 ms, paired). table_tests is
-  // 0 for any other.
+  // by all of them at once, and no branch depends on the user (the
+  // conference run at 65,535 users 9.46 -> 9.21 ms, paired): bit k of the
+  // answer's index is the result of its k-th test, and the tests of one
+  // byte are looked up together, table_bits[j][value] being their bits for
+  // the byte at table_offsets[j] (the pass alone 10.1 -> 8.9 million
+  // instructions, the conference run 15.5 -> 12.6 against testing each in
+  // turn). table_tests is 0 for any other; rows from table_bytes on are
+  // never read, so they are left unset.
   static constexpr std::size_t kTableTests = 6;
   std::uint8_t table_tests = 0;
-  std::array<std::uint16_t, kTableTests> table_tokens{};
+  std::uint8_t table_bytes = 0;
+  std::array<std::uint16_t, kTableTests> table_offsets{};
   std::uint64_t table = 0;
+  std::array<std::array<std::uint8_t, 256>, kTableTests> table_bits;
   std::uint16_t count = 0;
   // The first test the evaluation visits, or the answer.
   std::uint16_t entry = kAnswerTrue;

@@ -61,8 +61,11 @@ Test CompileTestOf(std::uint8_t letter, const text::ShortString& condition);
 // Answers every kind but kConference, which the evaluator answers.
 bool RunTest(const Test& test, const Subject& subject);
 // The kinds up to kValueL: by the range of their byte.
+inline bool ByteValueMet(const Test& test, std::uint8_t value) {
+  return static_cast<std::uint8_t>((value & test.mask) - test.low) <= test.span;
+}
 inline bool ByteTestMet(const Test& test, bbsdata::UserView user) {
-  return static_cast<std::uint8_t>((user[test.offset] & test.mask) - test.low) <= test.span;
+  return ByteValueMet(test, user[test.offset]);
 }
 
 }  // namespace acs
