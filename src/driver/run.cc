@@ -56,7 +56,6 @@ int Run(int argc, const char* const* argv) {
   console::StartConsole();
   console::SetBreakHandler(OnKeyboardBreak);
   platform::Proc().InstallBreakHandler();
-  TheRun().BoardSearch = bbsdata::FindHomeDir();
 
   const int rest = static_cast<int>(line.rest.size());
   switch (line.mode) {

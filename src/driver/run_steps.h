@@ -36,7 +36,8 @@ struct RunState {
   // The reader of RunConfig, made and opened by ReadRunConfigHead, open
   // until CloseRunFiles. On the heap: it holds a buffer of 64 KiB.
   std::unique_ptr<text::DosTextReader> RunConfigReader;
-  // What FindHomeDir tried at start-up, for the messages that explain HomeDir.
+  // What FindHomeDir tried (when line 2 of the RunConfig is empty), for the
+  // messages that explain HomeDir.
   bbsdata::HomeDirSearch BoardSearch;
   // The options: --strict, --since OLDFILE and --json FILE as given.
   bool Strict = false;

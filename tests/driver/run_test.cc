@@ -122,6 +122,19 @@ TEST_F(RunTest, Line2ReplacesTheHomeDirectoryUpperCasedWithABackslash) {
   EXPECT_EQ(RowText(18), "\xFE ERROR   - Couldn't find C:\\BBS\\TARNOVEL.DAT");
 }
 
+// Line 2 replaces the answer of the search for TARNOVEL.DAT, so the search
+// is not made: a place the variables name that cannot be listed stops
+// nothing.
+TEST_F(RunTest, Line2SparesTheSearchOfTheVariables) {
+  AddBoard("/srv/bbs", kSmallBoard);
+  host_.files.AddDirectory("/srv/locked");
+  host_.files.SetUnreadable("/srv/locked");
+  host_.environment.variables["TARNOVEL"] = "/srv/locked";
+  host_.files.AddFile("/home/sysop/run.cfg", "S20\r\n/srv/bbs\r\n");
+  EXPECT_EQ(Run({"run.cfg"}), 0);
+  EXPECT_EQ(driver::TheRun().BoardSearch.count, 0);
+}
+
 TEST_F(RunTest, InclusionLineIsKeptExactlyAsRead) {
   AddBoard("/srv/bbs", kSmallBoard);
   host_.files.AddFile("/home/sysop/run.cfg", "  s20 & gf \r\n/srv/bbs\r\n");
