@@ -209,24 +209,28 @@ BulletinGroup::~BulletinGroup() {
 
 void BulletinGroup::Hold(PendingBulletin bulletin, const text::ShortString& name,
                          std::string_view origin) {
-  if (capacity_ == 0) {
-    // Counted at the first bulletin held, not before the pairs: a run
-    // without them needs no count (a listing of /proc/self/fd, 20-30 us).
-    // This bulletin already holds its two, which the count leaves out.
-    capacity_ = 1;
-    const std::uint64_t spare = platform::Files().SpareHandles();
-    if (spare > kHandlesForTheRest) {
-      capacity_ = static_cast<std::size_t>(
-          std::min<std::uint64_t>(kMaxHeld, (spare - kHandlesForTheRest) / 2 + 1));
-    }
-    held_.reserve(capacity_);
-  }
   if (held_.empty()) {
     failure::SetBeforeStop([](void* group) { static_cast<BulletinGroup*>(group)->PutInPlace(); },
                            this);
   }
   held_.push_back(Held{std::move(bulletin), name, std::string(origin)});
   if (held_.size() == capacity_) PutInPlace();
+}
+
+void BulletinGroup::MakeRoomForNext() {
+  if (held_.empty() || capacity_ != 0) return;
+  // Counted when a second bulletin is begun, not before: a run of one
+  // bulletin needs no count (a listing of /proc/self/fd, 50-70 us of the
+  // typical run). The one held already holds its two, which the count
+  // leaves out.
+  capacity_ = 1;
+  const std::uint64_t spare = platform::Files().SpareHandles();
+  if (spare > kHandlesForTheRest) {
+    capacity_ = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kMaxHeld, (spare - kHandlesForTheRest) / 2 + 1));
+  }
+  held_.reserve(capacity_);
+  if (held_.size() >= capacity_) PutInPlace();
 }
 
 bool BulletinGroup::HoldsTarget(const BulletinFile& bulletin) const {
@@ -331,6 +335,7 @@ GenerateOutcome GenerateBulletins(text::DosTextReader& run_config,
     }
     const text::ShortString& template_name = pair.template_name;
     const text::ShortString& output_name = pair.bulletin_name;
+    group.MakeRoomForNext();
     if (!group.empty() && TemplateMayMeet(group, template_name)) group.PutInPlace();
     if (!bbsdata::FileExists(template_name)) {
       failure::AddClosingLine(where + ": template " + template_name.str() + " not found (" +

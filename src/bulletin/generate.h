@@ -99,7 +99,7 @@ class BulletinGroup {
   // Descriptors left to the rest of the run, which needs about ten, beside
   // the two each held bulletin keeps open: with fewer to spare (ulimit -n,
   // descriptors inherited) fewer are held, down to one at a time. They are
-  // counted when the first bulletin is held.
+  // counted when a second bulletin is begun.
   static constexpr std::uint64_t kHandlesForTheRest = 64;
 
   BulletinGroup();
@@ -110,6 +110,10 @@ class BulletinGroup {
   bool empty() const { return held_.empty(); }
   // Takes a finished bulletin; when that fills the group, puts all in place.
   void Hold(PendingBulletin bulletin, const text::ShortString& name, std::string_view origin);
+  // Before the next pair looks at its files: the first time bulletins are
+  // held, sizes the group by the descriptors spare, and puts them in place
+  // when they fill it.
+  void MakeRoomForNext();
   // Whether the bulletin would go where a held one goes.
   bool HoldsTarget(const BulletinFile& bulletin) const;
   // Whether a held bulletin replaces the file info describes.
@@ -126,7 +130,7 @@ class BulletinGroup {
     std::string origin;
   };
   std::vector<Held> held_;
-  std::size_t capacity_ = 0;  // 0 until the first bulletin is held
+  std::size_t capacity_ = 0;  // 0 until counted (MakeRoomForNext)
 };
 
 // Reads run_config from its current position to its end and writes every

@@ -395,7 +395,9 @@ TEST(HeldBulletinsTest, KeepAtMostTwoDescriptorsEachOpen) {
   EXPECT_LE(most_open[2], most_open[0] + 2 * static_cast<int>(BulletinGroup::kMaxHeld));
 }
 
-TEST(HeldBulletinsTest, DescriptorsAreCountedOnlyOnceABulletinIsHeld) {
+// The count sizes the group for the bulletins after the first, so a run
+// that begins no second one never asks.
+TEST(HeldBulletinsTest, DescriptorsAreCountedOnlyWhenASecondPairFollowsAHeldBulletin) {
   const struct {
     const char* what;
     std::string pairs;
@@ -405,7 +407,10 @@ TEST(HeldBulletinsTest, DescriptorsAreCountedOnlyOnceABulletinIsHeld) {
       {"a line that names no pair", "junk\r\n", 0},
       {"a missing template", "none.tpl a.txt\r\n", 0},
       {"a device only", "t1.tpl dev\r\n", 0},
-      {"one bulletin", "t1.tpl a.txt\r\n", 1},
+      {"one bulletin", "t1.tpl a.txt\r\n", 0},
+      {"one bulletin, then a line that names no pair", "t1.tpl a.txt\r\njunk\r\n", 0},
+      {"one bulletin, then a missing template", "t1.tpl a.txt\r\nnone.tpl b.txt\r\n", 1},
+      {"two bulletins", "t1.tpl a.txt\r\nt2.tpl b.txt\r\n", 1},
       {"groups filled again and again", NumberedPairs(35), 1},
   };
   for (const auto& c : cases) {
