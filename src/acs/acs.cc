@@ -133,10 +133,15 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
   }
   if (compiled.table_tests != 0) {
-    std::uint32_t results = 0;
-    for (std::size_t j = 0; j < compiled.table_bytes; ++j) {
-      results |= compiled.table_bits[j][subject.user[compiled.table_offsets[j]]];
-    }
+    // The first two rows are looked up whatever the count (an unused one
+    // answers 0 for any value): as a loop over the rows, its control cost
+    // as much as the lookups (the pass alone 8.95 -> 8.07 million
+    // instructions).
+    const auto bits_of = [&](std::size_t j) -> std::uint32_t {
+      return compiled.table_bits[j][subject.user[compiled.table_offsets[j]]];
+    };
+    std::uint32_t results = bits_of(0) | bits_of(1);
+    for (std::size_t j = 2; j < compiled.table_bytes; ++j) results |= bits_of(j);
     return (compiled.table >> results & 1) != 0;
   }
   // Tests of one byte inline, the rest walked from the first of another kind

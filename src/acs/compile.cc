@@ -169,6 +169,11 @@ void DecideShortcuts(CompiledAcs* compiled) {
       }
     }
   }
+  // The second row is read for any table: unused, it meets nothing.
+  if (bytes < 2) {
+    compiled->table_offsets[1] = 0;
+    compiled->table_bits[1].fill(0);
+  }
   compiled->table_bytes = static_cast<std::uint8_t>(bytes);
   compiled->table_tests = static_cast<std::uint8_t>(tests);
 }
