@@ -55,6 +55,12 @@ class ShortString {
     return *this;
   }
   ShortString& operator+=(const ShortString& s) { return *this += s.view(); }
+  // Appends count copies of c, as far as they fit.
+  void AppendFill(std::uint8_t c, std::size_t count) {
+    const std::size_t n = std::min(count, kCapacity - length_);
+    std::memset(data_ + length_, c, n);
+    length_ = static_cast<std::uint8_t>(length_ + n);
+  }
 
   friend ShortString operator+(ShortString a, std::string_view b) { return a += b; }
   friend ShortString operator+(ShortString a, const ShortString& b) { return a += b.view(); }

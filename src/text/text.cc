@@ -40,11 +40,25 @@ std::string_view IntToChars(std::int32_t n, char* chars) {
       n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
   // Written from its end, with no second pass to turn the digits round
   // (typical 13.96 -> 13.86 million instructions).
+  // Two digits a step, from a table of the hundred pairs: half the
+  // divisions.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   std::size_t start = kIntChars;
-  do {
-    chars[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const std::uint32_t pair = magnitude % 100 * 2;
+    magnitude /= 100;
+    chars[--start] = kPairs[pair + 1];
+    chars[--start] = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    chars[--start] = kPairs[magnitude * 2 + 1];
+    chars[--start] = kPairs[magnitude * 2];
+  } else {
+    chars[--start] = static_cast<char>('0' + magnitude);
+  }
   if (n < 0) chars[--start] = '-';
   return std::string_view(chars + start, kIntChars - start);
 }
@@ -124,11 +138,10 @@ void AppendPadded(ShortString* to, std::string_view s, std::uint8_t pad, std::in
     *to += s.substr(0, wanted);
     return;
   }
-  char padding[ShortString::kCapacity];
-  const std::size_t count = std::min(wanted - s.size(), ShortString::kCapacity);
-  std::memset(padding, pad, count);
+  // The padding goes into the string itself, with no buffer of its own in
+  // between.
   if (!pad_in_front) *to += s;
-  *to += std::string_view(padding, count);
+  to->AppendFill(pad, wanted - s.size());
   if (pad_in_front) *to += s;
 }
 
