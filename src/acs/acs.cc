@@ -132,18 +132,7 @@ bool EvaluateAcs(const CompiledAcs& compiled, const Subject& subject) {
   if (compiled.marker != CompiledAcs::Marker::kNone) {
     return compiled.marker == CompiledAcs::Marker::kTrue;
   }
-  if (compiled.table_tests != 0) {
-    // The first two rows are looked up whatever the count (an unused one
-    // answers 0 for any value): as a loop over the rows, its control cost
-    // as much as the lookups (the pass alone 8.95 -> 8.07 million
-    // instructions).
-    const auto bits_of = [&](std::size_t j) -> std::uint32_t {
-      return compiled.table_bits[j][subject.user[compiled.table_offsets[j]]];
-    };
-    std::uint32_t results = bits_of(0) | bits_of(1);
-    for (std::size_t j = 2; j < compiled.table_bytes; ++j) results |= bits_of(j);
-    return (compiled.table >> results & 1) != 0;
-  }
+  if (compiled.table_tests != 0) return AnswerTable(compiled).Answer(subject.user);
   // Tests of one byte inline, the rest walked from the first of another kind
   // (the pass alone 10.57 -> 9.22 million instructions, conference 22.2 -> 21.1;
   // through WalkByteTests the pass ran 9.32).

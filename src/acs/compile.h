@@ -60,6 +60,33 @@ struct CompiledAcs {
   std::array<CompiledToken, kMaxTokens> tokens;
 };
 
+// The answer table of a condition (table_tests != 0) copied out of it, so
+// that a loop over many users keeps it at hand instead of loading it from
+// the condition for each (the pass alone 8.07 -> 7.64 million instructions).
+struct AnswerTable {
+  std::uint64_t table = 0;
+  std::uint8_t bytes = 0;
+  std::array<std::uint16_t, CompiledAcs::kTableTests> offsets{};
+  const std::array<std::array<std::uint8_t, 256>, CompiledAcs::kTableTests>* rows = nullptr;
+
+  explicit AnswerTable(const CompiledAcs& compiled)
+      : table(compiled.table),
+        bytes(compiled.table_bytes),
+        offsets(compiled.table_offsets),
+        rows(&compiled.table_bits) {}
+  // The first two rows are looked up whatever the count (an unused one
+  // answers 0 for any value): as a loop over the rows, its control cost as
+  // much as the lookups (the pass alone 8.95 -> 8.07 million instructions).
+  bool Answer(bbsdata::UserView user) const {
+    const auto bits_of = [&](std::size_t j) -> std::uint32_t {
+      return (*rows)[j][user[offsets[j]]];
+    };
+    std::uint32_t results = bits_of(0) | bits_of(1);
+    for (std::size_t j = 2; j < bytes; ++j) results |= bits_of(j);
+    return (table >> results & 1) != 0;
+  }
+};
+
 // The characters that join conditions: and, or, and not.
 constexpr bool IsOperator(std::uint8_t c) { return c == '&' || c == '|' || c == '!'; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "acs/acs.h"
 #include "acs/conference_file.h"
@@ -88,6 +89,8 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // need 56 KiB of it (ulimit -s) where it needed 32.
   std::unique_ptr<acs::CompiledAcs> inlined;
   const acs::CompiledAcs* condition = &inclusion;
+  std::optional<acs::AnswerTable> table;
+  if (condition->table_tests != 0) table.emplace(*condition);
   bool may_inline = !inclusion.flat;
   const std::uint32_t count = bbsdata::StartUserPass();
   PassCounts counts;
@@ -124,13 +127,17 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
         if (acs::InlineConferences(inclusion, copy.get())) {
           inlined = std::move(copy);
           condition = inlined.get();
+          table.reset();
+          if (condition->table_tests != 0) table.emplace(*condition);
         }
       }
     }
     const bool excluded = (bbsdata::StatusByte(user) & bbsdata::kStatusExcluded) != 0;
     const bool ranked =
         !excluded &&
-        acs::EvaluateAcs(*condition, acs::Subject{user, static_cast<std::int32_t>(index)});
+        (table
+             ? table->Answer(user)
+             : acs::EvaluateAcs(*condition, acs::Subject{user, static_cast<std::int32_t>(index)}));
     counts.excluded += excluded;
     counts.ranked += ranked;
     // Nothing in between reads the ratios, so they are set only for the
