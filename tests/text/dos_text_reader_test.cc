@@ -89,6 +89,43 @@ TEST_F(DosTextReaderTest, LineRules) {
   }
 }
 
+// A line is taken several bytes at a time: every kind of byte below 32,
+// at every place in and around a word of eight, ends the line or is kept
+// as a character as the rules say.
+TEST_F(DosTextReaderTest, ControlBytesAnywhereInALine) {
+  struct Stop {
+    char byte;
+    std::vector<std::string> (*lines)(const std::string& before, const std::string& after);
+  };
+  const Stop stops[] = {
+      {'\r',
+       [](const std::string& b, const std::string& a) {
+         return std::vector{b, a + "|"};
+       }},
+      {'\n',
+       [](const std::string& b, const std::string& a) {
+         return std::vector{b, a + "|"};
+       }},
+      {'\x1A', [](const std::string& b, const std::string&) { return std::vector{b + "|"}; }},
+      {'\t',
+       [](const std::string& b, const std::string& a) { return std::vector{b + "\t" + a + "|"}; }},
+      {'\x1B', [](const std::string& b,
+                  const std::string& a) { return std::vector{b + "\x1B" + a + "|"}; }},
+      {'\x1F', [](const std::string& b,
+                  const std::string& a) { return std::vector{b + "\x1F" + a + "|"}; }},
+  };
+  for (const Stop& stop : stops) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      // Bytes from 32 up on either side, the highest among them.
+      const std::string before = std::string(at, ' ').replace(0, at / 2, at / 2, '\xFF');
+      const std::string after = "x \x80~" + std::string(at % 9, '\x7F');
+      const std::vector<std::string> lines = stop.lines(before, after);
+      EXPECT_EQ(ReadFileLines(before + stop.byte + after, static_cast<int>(lines.size())), lines)
+          << static_cast<int>(stop.byte) << " at " << at;
+    }
+  }
+}
+
 TEST_F(DosTextReaderTest, CountsEachKindOfLineEnd) {
   struct Case {
     std::string bytes;
