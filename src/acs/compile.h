@@ -44,10 +44,11 @@ struct CompiledAcs {
   // conference run at 65,535 users 9.46 -> 9.21 ms, paired): bit k of the
   // answer's index is the result of its k-th test, and the tests of one
   // byte are looked up together, table_bits[j][value] being their bits for
-  // the byte at table_offsets[j] (the pass alone 10.1 -> 8.1 million
-  // instructions, the conference run 15.5 -> 11.0, against testing each in
-  // turn). table_tests is 0 for any other; rows from table_bytes on are
-  // never read, so they are left unset.
+  // the byte at table_offsets[j] (the pass alone 10.1 -> 8.95 million
+  // instructions, the conference run 15.5 -> 11.7, against testing each in
+  // turn). table_tests is 0 for any other. Rows from table_bytes on are
+  // never read, so they are left unset; but the second, read for any
+  // table (AnswerTable), is empty when unused.
   static constexpr std::size_t kTableTests = 6;
   std::uint8_t table_tests = 0;
   std::uint8_t table_bytes = 0;

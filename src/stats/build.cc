@@ -79,8 +79,9 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   ShowBanner();
   // 32-bit index and user numbers: a board of more than 65,535 users is
   // visited to its last record, each user ranked under its true number.
-  acs::CompiledAcs inclusion;
-  acs::CompileAcs(inclusion_acs, &inclusion);
+  // On the heap, as the inlined copy below: 14 KiB.
+  const auto inclusion = std::make_unique<acs::CompiledAcs>();
+  acs::CompileAcs(inclusion_acs, inclusion.get());
   // Once the run has read its conference answer (seen at the next look at
   // the percentage), the Cs that need no evaluation of their own are walked
   // inline, and the keyboard is looked at below (S20 ! FL & CA & (GF | S100)
@@ -88,10 +89,10 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // written out). The copy is on the heap: on the stack it made the pass
   // need 56 KiB of it (ulimit -s) where it needed 32.
   std::unique_ptr<acs::CompiledAcs> inlined;
-  const acs::CompiledAcs* condition = &inclusion;
+  const acs::CompiledAcs* condition = inclusion.get();
   std::optional<acs::AnswerTable> table;
   if (condition->table_tests != 0) table.emplace(*condition);
-  bool may_inline = !inclusion.flat;
+  bool may_inline = !inclusion->flat;
   const std::uint32_t count = bbsdata::StartUserPass();
   PassCounts counts;
   counts.records = count;
@@ -124,7 +125,7 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
       if (may_inline && acs::ConferenceAnswerKnown()) {
         may_inline = false;
         auto copy = std::make_unique<acs::CompiledAcs>();
-        if (acs::InlineConferences(inclusion, copy.get())) {
+        if (acs::InlineConferences(*inclusion, copy.get())) {
           inlined = std::move(copy);
           condition = inlined.get();
           table.reset();
