@@ -61,12 +61,12 @@ bool EvaluateBranches(const CompiledAcs& compiled, std::size_t i, const Subject&
 // The entry's condition that answers a C of letter, or nullptr when no
 // entry does and *answer is the answer. Reads the file if the run has not.
 const CompiledAcs* ConferenceEntry(std::uint8_t letter, bool* answer) {
-  const CompiledConferences* conferences = CompiledConferencesOfRun();
-  *answer = conferences == nullptr;  // without a conference file every C is met
+  const bool file = ConferenceFileOfRun();
+  *answer = !file;  // without a conference file every C is met
   // The file has been read all the same, so its failures stop the run
   // exactly as for any other C.
-  if (conferences == nullptr || letter == 0) return nullptr;
-  return &(*conferences)[static_cast<std::size_t>(letter - '@')];
+  if (!file || letter == 0) return nullptr;
+  return &CompiledEntry(letter);
 }
 
 bool ConferenceAnswer(std::uint8_t letter, const Subject& subject) {

@@ -20,7 +20,9 @@ ConditionState* conditions = nullptr;
 // What each entry names, closed over every path through the others.
 void ComputeReach(ConditionState& state) {
   for (std::size_t entry = 0; entry < state.conference_entries.size(); ++entry) {
-    state.conference_reach[entry] = ConferencesNamedBy(state.conference_entries[entry]);
+    state.conference_reach[entry] = (state.empty_entries >> entry & 1) != 0
+                                        ? 0
+                                        : ConferencesNamedBy(state.conference_entries[entry]);
   }
   for (std::size_t via = 0; via < state.conference_reach.size(); ++via) {
     for (std::uint32_t& reach : state.conference_reach) {
@@ -49,10 +51,15 @@ namespace {
   }
   failure::ReadFirstRecord(name.view(), state.conference_record, kConferenceFileSites,
                            failure::DataDirOrigin(bbsdata::SystemFileName().view()));
+  state.empty_entries = 0;
   for (std::size_t entry = 0; entry < state.conference_entries.size(); ++entry) {
-    const std::uint8_t letter = static_cast<std::uint8_t>('@' + entry);
-    CompileAcs(bbsdata::EntryAcs(state.conference_record, letter),
-               &state.conference_entries[entry]);
+    const text::ShortString acs =
+        bbsdata::EntryAcs(state.conference_record, static_cast<std::uint8_t>('@' + entry));
+    if (acs.empty()) {
+      state.empty_entries |= std::uint32_t{1} << entry;
+    } else {
+      CompileAcs(acs, &state.conference_entries[entry]);
+    }
   }
   ComputeReach(state);
   // Kept only once the whole read succeeded.
@@ -61,17 +68,30 @@ namespace {
 
 }  // namespace
 
-const CompiledConferences* CompiledConferencesOfRun() {
+bool ConferenceFileOfRun() {
   ConditionState& state = Conditions();
   if (state.conference_answer == ConferencesRead::kNotAsked ||
       state.conference_answer == ConferencesRead::kFailed) {
     ReadConferences(state);
   }
-  return state.conference_answer == ConferencesRead::kRecord ? &state.conference_entries : nullptr;
+  return state.conference_answer == ConferencesRead::kRecord;
+}
+
+const CompiledAcs& CompiledEntry(std::uint8_t letter) {
+  const std::size_t entry = static_cast<std::size_t>(letter - '@');
+  const ConditionState& state = Conditions();
+  if ((state.empty_entries >> entry & 1) == 0) return state.conference_entries[entry];
+  // The one condition every entry without text compiles to.
+  static const CompiledAcs* const empty = [] {
+    static CompiledAcs compiled;
+    CompileAcs("", &compiled);
+    return &compiled;
+  }();
+  return *empty;
 }
 
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun() {
-  return CompiledConferencesOfRun() != nullptr ? &Conditions().conference_record : nullptr;
+  return ConferenceFileOfRun() ? &Conditions().conference_record : nullptr;
 }
 
 ConferencesRead ConferencesReadSoFar() { return Conditions().conference_answer; }

@@ -9,11 +9,14 @@
 
 namespace acs {
 
-// The entries of this run, read now if this is the first request; nullptr
-// when FileExists finds no such file. A failed open, read or close stops the
-// run with its failure number; a file shorter than one record is failure
-// 100. Read-only: the board's file is never opened for writing.
-const CompiledConferences* CompiledConferencesOfRun();
+// Whether this run has the file, read now if this is the first request;
+// false when FileExists finds no such file. A failed open, read or close
+// stops the run with its failure number; a file shorter than one record is
+// failure 100. Read-only: the board's file is never opened for writing.
+bool ConferenceFileOfRun();
+// The entry of letter ("@" to "Z") as compiled, once ConferenceFileOfRun
+// is true.
+const CompiledAcs& CompiledEntry(std::uint8_t letter);
 // The same request, answered with the record as read.
 const bbsdata::ConferenceRecordBytes* ConferenceRecordOfRun();
 

@@ -58,8 +58,9 @@ TEST_F(ConferenceTest, TheEntryOfTheLetterDecides) {
     bool expected;
   };
   const Case cases[] = {
-      {"", 10, true},    {"%", 10, false},    {"^", 0, true},       {"s10", 10, true},
-      {"s10", 9, false}, {"S5|GF", 4, false}, {"S5 | gf", 6, true},
+      {"", 10, true},       {"%", 10, false},  {"^", 0, true},
+      {"s10", 10, true},    {"s10", 9, false}, {"S5|GF", 4, false},
+      {"S5 | gf", 6, true}, {"", 4, true},  // emptied since the last read: nothing of it is left
   };
   for (const Case& c : cases) {
     WriteConferences({{'A', c.entry}});
