@@ -38,8 +38,8 @@ struct ConditionState {
   CompiledConferences conference_entries{};
   // The entries ("@" is bit 0) with no text, not compiled into
   // conference_entries: each entry compiled is a page of its own to fault
-  // in, about 4 us on this kind of machine (the conference run's read of the
-  // file 105 -> 25 us with 2 entries of 27 written).
+  // in, about 4 us on this kind of machine (compiling the entries of the
+  // bench board, 2 of 27 written: 105 -> 12 us).
   std::uint32_t empty_entries = 0;
   ConferenceReach conference_reach{};
   // The in-progress conferences ("@" is bit 0) of the evaluation under way.
