@@ -38,7 +38,7 @@ struct ConditionState {
   CompiledConferences conference_entries{};
   // The entries ("@" is bit 0) with no text, not compiled into
   // conference_entries: each entry compiled is a page of its own to fault
-  // in, about 4 us on this kind of machine (compiling the entries of the
+  // in, 2 to 4 us on this kind of machine (compiling the entries of the
   // bench board, 2 of 27 written: 105 -> 12 us).
   std::uint32_t empty_entries = 0;
   ConferenceReach conference_reach{};
