@@ -20,9 +20,8 @@ ConditionState* conditions = nullptr;
 // What each entry names, closed over every path through the others.
 void ComputeReach(ConditionState& state) {
   for (std::size_t entry = 0; entry < state.conference_entries.size(); ++entry) {
-    state.conference_reach[entry] = (state.empty_entries >> entry & 1) != 0
-                                        ? 0
-                                        : ConferencesNamedBy(state.conference_entries[entry]);
+    state.conference_reach[entry] =
+        ConferencesNamedBy(CompiledEntry(static_cast<std::uint8_t>('@' + entry)));
   }
   for (std::size_t via = 0; via < state.conference_reach.size(); ++via) {
     for (std::uint32_t& reach : state.conference_reach) {

@@ -89,9 +89,14 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
   // written out). The copy is on the heap: on the stack it made the pass
   // need 56 KiB of it (ulimit -s) where it needed 32.
   std::unique_ptr<acs::CompiledAcs> inlined;
-  const acs::CompiledAcs* condition = inclusion.get();
+  const acs::CompiledAcs* condition = nullptr;
   std::optional<acs::AnswerTable> table;
-  if (condition->table_tests != 0) table.emplace(*condition);
+  const auto evaluate_by = [&](const acs::CompiledAcs* compiled) {
+    condition = compiled;
+    table.reset();
+    if (compiled->table_tests != 0) table.emplace(*compiled);
+  };
+  evaluate_by(inclusion.get());
   bool may_inline = !inclusion->flat;
   const std::uint32_t count = bbsdata::StartUserPass();
   PassCounts counts;
@@ -127,9 +132,7 @@ PassCounts BuildStatistics(const text::ShortString& inclusion_acs) {
         auto copy = std::make_unique<acs::CompiledAcs>();
         if (acs::InlineConferences(*inclusion, copy.get())) {
           inlined = std::move(copy);
-          condition = inlined.get();
-          table.reset();
-          if (condition->table_tests != 0) table.emplace(*condition);
+          evaluate_by(inlined.get());
         }
       }
     }

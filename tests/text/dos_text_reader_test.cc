@@ -93,33 +93,31 @@ TEST_F(DosTextReaderTest, LineRules) {
 // at every place in and around a word of eight, ends the line or is kept
 // as a character as the rules say.
 TEST_F(DosTextReaderTest, ControlBytesAnywhereInALine) {
-  struct Stop {
+  enum class Kind { kEndsLine, kEndsText, kCharacter };
+  const struct {
     char byte;
-    std::vector<std::string> (*lines)(const std::string& before, const std::string& after);
+    Kind kind;
+  } stops[] = {
+      {'\r', Kind::kEndsLine},  {'\n', Kind::kEndsLine},    {'\x1A', Kind::kEndsText},
+      {'\t', Kind::kCharacter}, {'\x1B', Kind::kCharacter}, {'\x1F', Kind::kCharacter},
   };
-  const Stop stops[] = {
-      {'\r',
-       [](const std::string& b, const std::string& a) {
-         return std::vector{b, a + "|"};
-       }},
-      {'\n',
-       [](const std::string& b, const std::string& a) {
-         return std::vector{b, a + "|"};
-       }},
-      {'\x1A', [](const std::string& b, const std::string&) { return std::vector{b + "|"}; }},
-      {'\t',
-       [](const std::string& b, const std::string& a) { return std::vector{b + "\t" + a + "|"}; }},
-      {'\x1B', [](const std::string& b,
-                  const std::string& a) { return std::vector{b + "\x1B" + a + "|"}; }},
-      {'\x1F', [](const std::string& b,
-                  const std::string& a) { return std::vector{b + "\x1F" + a + "|"}; }},
-  };
-  for (const Stop& stop : stops) {
+  for (const auto& stop : stops) {
     for (std::size_t at = 0; at < 20; ++at) {
       // Bytes from 32 up on either side, the highest among them.
       const std::string before = std::string(at, ' ').replace(0, at / 2, at / 2, '\xFF');
       const std::string after = "x \x80~" + std::string(at % 9, '\x7F');
-      const std::vector<std::string> lines = stop.lines(before, after);
+      std::vector<std::string> lines;  // "|" marks AtEnd after the line
+      switch (stop.kind) {
+        case Kind::kEndsLine:
+          lines = {before, after + "|"};
+          break;
+        case Kind::kEndsText:
+          lines = {before + "|"};
+          break;
+        case Kind::kCharacter:
+          lines = {before + stop.byte + after + "|"};
+          break;
+      }
       EXPECT_EQ(ReadFileLines(before + stop.byte + after, static_cast<int>(lines.size())), lines)
           << static_cast<int>(stop.byte) << " at " << at;
     }
