@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A fresh copy of the demo, its board written by the Windows board writer.
-make_demo() { copy_demo "$1" wine "$boardwriter"; }
+make_demo() { copy_demo "$1" wine_run /dev/null /dev/stderr "$boardwriter"; }
 
 # run <dir> <config> <expected exit code> [VAR=value...]: standard output
 # (a pipe, so the transcript) goes to <dir>/screen.txt.
@@ -38,9 +38,10 @@ run() {
   local dir=$1 config=$2 want=$3
   shift 3
   local status=0
-  (cd "$dir" && env -u TARNOVEL -u TN -u BBS "$@" wine "$tnbul" "$config" </dev/null \
-    >screen.txt 2>stderr.txt) || status=$?
-  [ "$status" = "$want" ] || fail "$config in $dir ended with exit code $status, expected $want"
+  (cd "$dir" && unset TARNOVEL TN BBS && for setting in "$@"; do export "${setting?}"; done &&
+    wine_run screen.txt stderr.txt "$tnbul" "$config" </dev/null) || status=$?
+  [ "$status" = "$want" ] ||
+    fail "$config in $dir ended with exit code $status, expected $want; the transcript ends: $(tail -n 3 "$dir/screen.txt")"
   [ ! -s "$dir/stderr.txt" ] || fail "$config wrote to standard error: $(cat "$dir/stderr.txt")"
 }
 
@@ -103,8 +104,8 @@ make_demo "$beside"
 cp "$tnbul" "$beside/BOARD/tnbul.exe"
 write_config "$beside/BESIDE.CFG" 's20&CA' '' 'TEMPLATES\TOPPOST.TPL BULLETIN\BESIDE.TXT'
 status=0
-(cd "$beside" && env -u TARNOVEL -u TN -u BBS wine "$beside/BOARD/tnbul.exe" BESIDE.CFG \
-  </dev/null >screen.txt 2>&1) || status=$?
+(cd "$beside" && unset TARNOVEL TN BBS &&
+  wine_run screen.txt screen.txt "$beside/BOARD/tnbul.exe" BESIDE.CFG </dev/null) || status=$?
 [ "$status" = 0 ] || fail "a board beside the program: exit code $status"
 cmp -s "$beside/BULLETIN/BESIDE.TXT" "$expected/TOPPOST.TXT" ||
   fail "the program's own directory was not taken for the board's"

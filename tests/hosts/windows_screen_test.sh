@@ -14,6 +14,7 @@ source_dir=$2
 build_dir=$3
 expected="$source_dir/tests/e2e/expected/screen_demo_run.txt"
 source "$source_dir/tests/e2e/tmux_screen.sh"
+source "$source_dir/tests/hosts/wine.sh"
 work=$(new_workdir windows-screen)
 trap 'tmux_cleanup; rm -rf "$work"' EXIT
 
@@ -27,7 +28,7 @@ make_runner() {  # make_runner <path> [VAR=value...]
 tnbul="$work/tnbul"
 make_runner "$tnbul"
 
-make_demo() { WINEDEBUG=-all copy_demo "$1" wine "$build_dir/tnbul-boardwriter.exe"; }
+make_demo() { copy_demo "$1" wine_run /dev/null /dev/stderr "$build_dir/tnbul-boardwriter.exe"; }
 plain() { sed 's/\x1b\[[0-9;]*m//g; s/ *$//'; }
 
 # --- The demo run: Linux's rows, colours, cursor ---

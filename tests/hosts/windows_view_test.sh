@@ -29,7 +29,7 @@ cp "$viewer" "$work/"
 # output to out.txt, standard error to err.txt.
 view() {
   local want=$1 line=$2 status=0
-  (cd "$work" && wine cmd /c "$line" </dev/null >out.txt 2>err.txt) || status=$?
+  (cd "$work" && wine_run out.txt err.txt cmd /c "$line" </dev/null) || status=$?
   [ "$status" = "$want" ] || fail "$line: exit $status, expected $want: $(cat "$work/err.txt")"
 }
 
