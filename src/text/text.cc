@@ -38,9 +38,9 @@ std::string_view IntToChars(std::int32_t n, char* chars) {
   std::uint32_t magnitude =
       n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
   // Written from its end, with no second pass to turn the digits round
-  // (typical 13.96 -> 13.86 million instructions).
-  // Two digits a step, from a table of the hundred pairs: half the
-  // divisions.
+  // (typical 13.96 -> 13.86 million instructions), and two digits a step from
+  // a table of the hundred pairs, half the divisions (with the padding put
+  // straight into the line, typical 10.98 -> 10.80).
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
